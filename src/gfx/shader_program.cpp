@@ -1,0 +1,96 @@
+#include "gfx/shader_program.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr GLsizei logCapacity = 256;  // terminator included: at most 255 characters of log
+const char versionLine[] = "#version 300 es\n";
+
+// The exact diagnostics have been written by now; one more line says what failed, then the
+// process ends with a failure status.
+[[noreturn]] void failBuild(const char* what) {
+    std::fprintf(stderr, "intro: cannot build a shader program: %s\n", what);
+    std::exit(1);
+}
+
+}  // namespace
+
+GLuint compileShader(ShaderProgram& program, const char* source, GLenum type) {
+    const GLuint shader = glCreateShader(type);
+    if (shader == 0) return 0;
+    const char* sources[2] = {versionLine, source};
+    glShaderSource(shader, 2, sources, nullptr);
+    glCompileShader(shader);
+    GLint compiled = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled == GL_TRUE) return shader;
+
+    char* log = type == GL_VERTEX_SHADER ? program.vertexLog : program.fragmentLog;
+    log[0] = '\0';
+    glGetShaderInfoLog(shader, logCapacity, nullptr, log);
+    // stderr is unbuffered: each piece is out before the process ends.
+    std::fputs(source, stderr);
+    std::fputs(log, stderr);
+    std::fputs("\n", stderr);
+    glDeleteShader(shader);
+    return 0;
+}
+
+void buildProgram(ShaderProgram& program, const char* vertexSource, const char* fragmentSource) {
+    program.vertexShader = 0;
+    program.fragmentShader = 0;
+    program.id = 0;
+    program.linkLog = static_cast<char*>(std::malloc(logCapacity));
+    program.fragmentLog = static_cast<char*>(std::malloc(logCapacity));
+    program.vertexLog = static_cast<char*>(std::malloc(logCapacity));
+    if (program.linkLog == nullptr || program.fragmentLog == nullptr || program.vertexLog == nullptr) {
+        failBuild("out of memory");
+    }
+
+    program.vertexShader = compileShader(program, vertexSource, GL_VERTEX_SHADER);
+    if (program.vertexShader == 0) failBuild("the vertex stage does not compile");
+    program.fragmentShader = compileShader(program, fragmentSource, GL_FRAGMENT_SHADER);
+    if (program.fragmentShader == 0) failBuild("the fragment stage does not compile");
+
+    const GLuint id = glCreateProgram();
+    if (id == 0) {
+        program.id = 0;
+        failBuild("no program object");
+    }
+    glAttachShader(id, program.vertexShader);
+    glAttachShader(id, program.fragmentShader);
+    glLinkProgram(id);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(id, GL_LINK_STATUS, &linked);
+    if (linked != GL_TRUE) {
+        program.linkLog[0] = '\0';
+        glGetProgramInfoLog(id, logCapacity, nullptr, program.linkLog);
+        std::fputs(program.linkLog, stderr);
+        std::fputs("\n", stderr);
+    }
+    // Deleting attached shaders only flags them; the program keeps its linked code.
+    glDeleteShader(program.vertexShader);
+    glDeleteShader(program.fragmentShader);
+    if (linked != GL_TRUE) {
+        glDeleteProgram(id);
+        program.id = 0;
+        failBuild("the stages do not link");
+    }
+    program.id = id;
+    std::free(program.linkLog);
+    std::free(program.fragmentLog);
+    std::free(program.vertexLog);
+    program.linkLog = nullptr;
+    program.fragmentLog = nullptr;
+    program.vertexLog = nullptr;
+}
+
+void useProgram(GLuint id) { glUseProgram(id); }
+
+void setRgba(GLuint id, const float* rgba) { glUniform4fv(glGetUniformLocation(id, "rgba"), 1, rgba); }
+
+void setMat4(GLuint id, const char* name, const float* matrix) {
+    glUniformMatrix4fv(glGetUniformLocation(id, name), 1, GL_FALSE, matrix);
+}

@@ -1,0 +1,37 @@
+#include "gfx/texture.h"
+
+#include <cstdlib>
+
+#include <stb_image.h>
+
+Texture* loadTexture(const unsigned char* data, int32_t length, GLenum wrapS, GLenum wrapT) {
+    auto* texture = static_cast<Texture*>(std::calloc(1, sizeof(Texture)));
+    if (texture == nullptr) return nullptr;
+
+    // Bottom row first, matching GL's bottom-left texture origin: v = 1 is the picture's top.
+    stbi_set_flip_vertically_on_load(1);
+    constexpr int rgbaChannels = 4;
+    unsigned char* pixels =
+        stbi_load_from_memory(data, length, &texture->width, &texture->height, &texture->channels, rgbaChannels);
+    if (pixels == nullptr) {
+        std::free(texture);
+        return nullptr;
+    }
+    glGenTextures(1, &texture->id);
+    if (texture->id == 0) {
+        std::free(texture);
+        stbi_image_free(pixels);
+        return nullptr;
+    }
+    glBindTexture(GL_TEXTURE_2D, texture->id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(wrapS));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(wrapT));
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture->width, texture->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 pixels);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    stbi_image_free(pixels);
+    return texture;
+}

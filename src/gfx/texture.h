@@ -1,0 +1,20 @@
+// GL 2D textures from embedded BMP images: decoded to 8-bit RGBA with the picture's bottom row
+// first (so v = 1 is the top edge), nearest-neighbour filtering, caller's wrap modes.
+// Main thread, GL context current.
+#pragma once
+
+#include <GLES3/gl3.h>
+
+#include <cstdint>
+
+struct Texture {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t channels = 0;  // as stored in the file (the decoder's report); informational
+    GLuint id = 0;
+};
+
+// A new texture (never released), or null when the data is not a readable BMP or no texture
+// name could be made. Prints nothing. Leaves GL_TEXTURE_2D of the active unit bound to 0.
+// `length` may include the trailing zero byte of the embedded copy.
+Texture* loadTexture(const unsigned char* data, int32_t length, GLenum wrapS, GLenum wrapT);
