@@ -1,0 +1,118 @@
+#include "scenes/floor.h"
+
+#include <GLES3/gl3.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "gfx/display_state.h"
+#include "gfx/shader_program.h"
+#include "shader_sources.h"
+
+Floor floorMesh;
+
+namespace {
+
+constexpr Vec3 byteColour(int r, int g, int b) {
+    return {static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f,
+            static_cast<float>(b) / 255.0f};
+}
+
+constexpr float cameraRadius = 10.0f;
+constexpr float cameraHeight = 4.0f;
+constexpr float cameraRadiansPerSecond = 0.4f;  // one turn about every 15.7 seconds
+constexpr float fieldOfViewRadians = 60.0f * std::numbers::pi_v<float> / 180.0f;
+constexpr float nearPlane = 0.1f;
+constexpr float farPlane = 1000.0f;
+
+}  // namespace
+
+// Each square shades from its lighter edge (z0 + 1) to its darker edge (z0).
+const Vec3 evenSquareColours[4] = {byteColour(205, 240, 252), byteColour(172, 230, 251),
+                                   byteColour(90, 206, 247), byteColour(90, 206, 247)};
+const Vec3 oddSquareColours[4] = {byteColour(252, 230, 232), byteColour(250, 205, 210),
+                                  byteColour(247, 173, 181), byteColour(247, 173, 181)};
+
+Vec3 cameraEye = {0.0f, cameraHeight, -4.0f};
+Mat4 viewMatrix;
+Mat4 floorProjection;
+
+void buildFloorMesh(Floor& floor) {
+    const int32_t half = floorSquaresPerSide / 2;
+    for (int32_t row = 0; row < floorSquaresPerSide; ++row) {
+        for (int32_t col = 0; col < floorSquaresPerSide; ++col) {
+            const int32_t square = row * floorSquaresPerSide + col;
+            const float x0 = static_cast<float>(col - half);
+            const float z0 = static_cast<float>(row - half);
+            // Counter-clockwise seen from above, so culling keeps the floor's top side only.
+            const Vec3 corners[4] = {{x0, 0.0f, z0 + 1.0f},
+                                     {x0 + 1.0f, 0.0f, z0 + 1.0f},
+                                     {x0 + 1.0f, 0.0f, z0},
+                                     {x0, 0.0f, z0}};
+            const Vec3* colours = (row + col) % 2 == 0 ? evenSquareColours : oddSquareColours;
+            for (int32_t k = 0; k < 4; ++k) {
+                float* v = &floor.vertices[(square * 4 + k) * floorFloatsPerVertex];
+                v[0] = corners[k].x;
+                v[1] = corners[k].y;
+                v[2] = corners[k].z;
+                v[3] = colours[k].x;
+                v[4] = colours[k].y;
+                v[5] = colours[k].z;
+            }
+            const uint16_t first = static_cast<uint16_t>(square * 4);
+            const uint16_t quad[6] = {first,
+                                      static_cast<uint16_t>(first + 1),
+                                      static_cast<uint16_t>(first + 2),
+                                      static_cast<uint16_t>(first + 2),
+                                      static_cast<uint16_t>(first + 3),
+                                      first};
+            for (int32_t i = 0; i < 6; ++i) floor.indices[square * 6 + i] = quad[i];
+        }
+    }
+}
+
+void buildFloor() {
+    buildFloorMesh(floorMesh);
+    glGenBuffers(1, &floorMesh.vbo);
+    glGenBuffers(1, &floorMesh.ebo);
+    glGenVertexArrays(1, &floorMesh.vao);
+    floorMesh.program = new ShaderProgram;
+    buildProgram(*floorMesh.program, floorVertexSource, floorFragmentSource);
+    glBindVertexArray(floorMesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, floorMesh.vbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof floorMesh.vertices, floorMesh.vertices, GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, floorMesh.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof floorMesh.indices, floorMesh.indices,
+                 GL_STATIC_DRAW);
+    const GLsizei stride = floorFloatsPerVertex * sizeof(float);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindVertexArray(0);
+}
+
+void updateFloorProjection() {
+    floorProjection = perspective(fieldOfViewRadians, 1.0f, nearPlane, farPlane);
+    // The aspect enters as f / width x height, in that order, rather than f / (width / height).
+    floorProjection.m[0] = floorProjection.m[5] / static_cast<float>(displayState.width) *
+                           static_cast<float>(displayState.height);
+    useProgram(floorMesh.program->id);
+    setMat4(floorMesh.program->id, "projection", floorProjection);
+}
+
+void updateCamera(float sceneSeconds) {
+    const float angle = sceneSeconds * cameraRadiansPerSecond;
+    cameraEye.x = cameraRadius * std::sin(angle);
+    cameraEye.z = cameraRadius * std::cos(angle);
+    viewMatrix = lookAt(cameraEye, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+}
+
+void drawFloor() {
+    useProgram(floorMesh.program->id);
+    setMat4(floorMesh.program->id, "view", viewMatrix);
+    glBindVertexArray(floorMesh.vao);
+    glDrawElements(GL_TRIANGLES, floorIndexCount, GL_UNSIGNED_SHORT, nullptr);
+}
