@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Builds the Debian package of a build tree with cpack, unpacks it into a scratch root and
+# checks it: the architecture in its control file and of the binary, the files it holds,
+# and that its Depends name the package of every shared library the binary loads.
+# In `run` mode the unpacked intro is then started under a private Xvfb, with no sound
+# server: after a second it must still be running, and Escape must end it with status 0.
+#   deb_package_test.sh BUILD_DIR DEB_ARCH check|run
+set -euo pipefail
+build=$1 arch=$2 mode=$3
+here=$(cd "$(dirname "$0")" && pwd)
+title="Tarvolin - Quillpad Factory Image #3"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+case "$mode" in check | run | run-installed) ;; *) fail "unknown mode $mode" ;; esac
+
+# Started again by scripts/with-xvfb for the run below, with DISPLAY set.
+if [ "$mode" = run-installed ]; then
+  intro=$build
+  PULSE_SERVER=unix:/nonexistent "$intro" &
+  pid=$!
+  window=""
+  for _ in $(seq 200); do
+    window=$(xdotool search --name "^${title}\$" 2>/dev/null | head -n 1 || true)
+    [ -n "$window" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ -z "$window" ]; then
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" || true
+    fail "the installed intro opened no window titled '$title'"
+  fi
+  sleep 1
+  kill -0 "$pid" 2>/dev/null || { wait "$pid" || true; fail "the installed intro ended within a second"; }
+  timeout 10 xdotool key Escape || true
+  for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -9 "$pid"
+    wait "$pid" || true
+    fail "the installed intro did not end on Escape"
+  fi
+  status=0
+  wait "$pid" || status=$?
+  [ "$status" -eq 0 ] || fail "the installed intro ended with status $status after Escape"
+  echo "installed intro ran under Xvfb and ended with status 0 on Escape"
+  exit 0
+fi
+
+case "$arch" in
+  amd64) triplet=x86_64-linux-gnu machine="X86-64" ;;
+  arm64) triplet=aarch64-linux-gnu machine="AArch64" ;;
+  *) fail "unknown architecture $arch" ;;
+esac
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+cpack --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 \
+  || { cat "$scratch/cpack.log" >&2; fail "cpack failed"; }
+debs=("$scratch"/out/intro_*_"$arch".deb)
+if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
+  fail "cpack made no single intro_*_$arch.deb: $(ls "$scratch/out")"
+fi
+deb=${debs[0]}
+
+[ "$(dpkg-deb -f "$deb" Package)" = intro ] || fail "package name is not intro"
+[ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "control file says $(dpkg-deb -f "$deb" Architecture)"
+
+# Only the program and its copyright file: every asset is inside the binary.
+files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sort | tr '\n' ' ')
+[ "$files" = "./usr/bin/intro ./usr/share/doc/intro/copyright " ] || fail "unexpected package files: $files"
+
+dpkg -x "$deb" "$scratch/root"
+intro="$scratch/root/usr/bin/intro"
+[ -x "$intro" ] || fail "usr/bin/intro is not executable"
+readelf -h "$intro" | grep -q "Machine:.*$machine" || fail "usr/bin/intro is not an $machine binary"
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+  "$scratch/root/usr/share/doc/intro/copyright" || fail "the copyright file is not in the machine-readable format"
+
+# Each library the binary needs must come from a package that Depends names.
+depends=$(dpkg-deb -f "$deb" Depends | tr ',|' '\n' | sed 's/(.*//; s/[[:space:]]//g' | grep -v '^$')
+needed=$(readelf -d "$intro" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+[ -n "$needed" ] || fail "readelf found no needed libraries"
+patterns=()
+for library in $needed; do patterns+=("*/$triplet/$library"); done
+owners=$(dpkg -S "${patterns[@]}" 2>/dev/null | grep -v '^diversion' || true)
+for library in $needed; do
+  owner=$(grep -F "/$triplet/$library" <<<"$owners" | grep "/$library\$" | head -n 1 | cut -d: -f1 || true)
+  [ -n "$owner" ] || fail "no installed $arch package holds $library"
+  grep -qx "$owner" <<<"$depends" || fail "$library comes from $owner, which Depends does not name"
+done
+for library in libglfw3 libgles2 libpulse0; do
+  grep -qx "$library" <<<"$depends" || fail "Depends lacks $library"
+done
+echo "intro_$arch.deb: files, architecture and dependencies are right (${needed//$'\n'/ })"
+
+if [ "$mode" = run ]; then
+  "$here/../../scripts/with-xvfb" bash "$0" "$intro" "$arch" run-installed
+fi
