@@ -1,0 +1,40 @@
+#include "app/keys.h"
+
+#include <GLFW/glfw3.h>
+
+#include "gfx/display_state.h"
+
+WindowPosition centredWindowPosition(int32_t monitorWidth, int32_t monitorHeight) {
+    return {(monitorWidth - windowedWidth) / 2, (monitorHeight - windowedHeight) / 2};
+}
+
+void toggleDisplayMode() {
+    DisplayState& display = displayState;
+    if (!display.monitor || !display.videoMode) return;
+    display.fullscreen = !display.fullscreen;
+    // The mode taken at start-up is reused on purpose: the size returns to what it was then.
+    const GLFWvidmode& mode = *display.videoMode;
+    if (display.fullscreen) {
+        display.width = mode.width;
+        display.height = mode.height;
+        glfwSetWindowMonitor(display.window, display.monitor, 0, 0, display.width,
+                             display.height, GLFW_DONT_CARE);
+    } else {
+        display.width = windowedWidth;
+        display.height = windowedHeight;
+        glfwSetWindowMonitor(display.window, nullptr, 0, 0, windowedWidth, windowedHeight,
+                             GLFW_DONT_CARE);
+        WindowPosition position = centredWindowPosition(mode.width, mode.height);
+        glfwSetWindowPos(display.window, position.x, position.y);
+    }
+    updateViewport();
+}
+
+void onKey(GLFWwindow* window, int key, int, int action, int) {
+    if (action != GLFW_PRESS) return;
+    if (key == GLFW_KEY_ESCAPE) {
+        glfwSetWindowShouldClose(window, GLFW_TRUE);
+    } else if (key == GLFW_KEY_F11) {
+        toggleDisplayMode();
+    }
+}

@@ -1,0 +1,79 @@
+// intro: brings up the window, the GL resources, the audio output and the player in a fixed
+// order, then draws until the window is asked to close. Every way out goes through exit();
+// nothing is released, the process exit does that.
+#include <GLFW/glfw3.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/keys.h"
+#include "embedded_assets.h"
+#include "audio/audio_output.h"
+#include "gfx/display_state.h"
+#include "player/module_player.h"
+#include "scenes/director.h"
+#include "scenes/overlays.h"
+
+namespace {
+
+constexpr const char* windowTitle = "Tarvolin - Quillpad Factory Image #3";
+
+// GLFW errors are detected by the results of the calls that matter; the rest are noise.
+void onGlfwError(int, const char*) {}
+
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "intro: %s\n", what);
+    std::exit(1);
+}
+
+// Fullscreen on the primary monitor at its current resolution, or the 640 x 480 window when
+// there is no monitor or no mode to go fullscreen on.
+GLFWwindow* createWindow(DisplayState& display) {
+    if (!display.monitor || !display.videoMode) display.fullscreen = false;
+    if (display.fullscreen) {
+        display.width = display.videoMode->width;
+        display.height = display.videoMode->height;
+        return glfwCreateWindow(display.width, display.height, windowTitle, display.monitor,
+                                nullptr);
+    }
+    return glfwCreateWindow(windowedWidth, windowedHeight, windowTitle, nullptr, nullptr);
+}
+
+}  // namespace
+
+int main() {
+    if (!glfwInit()) fail("cannot initialise GLFW (no display?)");
+    glfwSetErrorCallback(onGlfwError);
+
+    DisplayState& display = displayState;
+    display.monitor = glfwGetPrimaryMonitor();
+    display.videoMode = display.monitor ? glfwGetVideoMode(display.monitor) : nullptr;
+
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
+    display.window = createWindow(display);
+    if (!display.window) fail("cannot open a window");
+    glfwSetKeyCallback(display.window, onKey);
+    glfwMakeContextCurrent(display.window);
+
+    updateViewport();
+    initBadge();
+    sceneDirector.overlayOn = false;
+    badge.rising = true;
+    startMainScene();
+
+    // The stream comes up corked; it is uncorked only once the player is published, so the
+    // first frame the server hears is the song's first frame.
+    startAudioOutput();
+    if (!initModulePlayer(moduleImage, moduleImageSize - 1)) fail("unsupported module");
+    startPlayback();
+
+    while (!glfwWindowShouldClose(display.window)) {
+        drawFrame();
+        glfwSwapBuffers(display.window);
+        glfwPollEvents();
+    }
+    std::exit(0);
+}

@@ -1,0 +1,164 @@
+// The PulseAudio playback stream, its write callback and the audio thread.
+//
+// The plain main loop has no protection against calls from another thread, so the audio thread
+// holds audioOutput.lock for the whole iteration except while it sleeps in poll (see
+// pollUnlocked). The main thread takes the lock around its few stream calls. Callbacks run inside
+// dispatch, with the lock already held by whichever thread iterates.
+#include "audio/audio_output.h"
+
+#include <poll.h>
+#include <pulse/pulseaudio.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "player/module_player.h"
+
+AudioOutput audioOutput;
+
+namespace {
+
+constexpr pa_sample_spec sampleSpec = {PA_SAMPLE_S16LE, 44100, 2};
+constexpr uint32_t bytesPerFrame = 4;
+
+// A 50 ms target keeps the server's write requests at a few KB. Asking for the smallest
+// possible buffer instead makes the server grant 4-byte buffers that underflow constantly.
+constexpr uint32_t targetLatencyBytes = 44100 / 20 * bytesPerFrame;  // 8820
+constexpr pa_buffer_attr bufferAttributes = {
+    .maxlength = static_cast<uint32_t>(-1),
+    .tlength = targetLatencyBytes,
+    .prebuf = 0,  // manual start: playback begins at the uncork and never pauses on underrun
+    .minreq = static_cast<uint32_t>(-1),
+    .fragsize = 0,
+};
+constexpr pa_stream_flags_t streamFlags = static_cast<pa_stream_flags_t>(
+    PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE |
+    PA_STREAM_ADJUST_LATENCY);  // 0x200B
+
+// Releases the iteration lock while the thread sleeps in poll, so the main thread can make its
+// stream calls; everything else of the iteration (prepare, dispatch) runs with the lock held.
+int pollUnlocked(struct pollfd* fds, unsigned long count, int timeoutMs, void*) {
+    audioOutput.lock.unlock();
+    int result = poll(fds, count, timeoutMs);
+    audioOutput.lock.lock();
+    return result;
+}
+
+// The playing test for callers that already hold the lock.
+bool isPlayingLocked() {
+    if (!audioOutput.running) return false;
+    return pa_stream_is_corked(audioOutput.stream) == 0;
+}
+
+// Renders up to byteCount bytes of the published player straight into the server's buffer
+// and hands it back. Needs the lock; does nothing before the player is published.
+void writeSong(pa_stream* stream, std::size_t byteCount) {
+    if (!activePlayer.load(std::memory_order_acquire)) return;
+    void* buffer = nullptr;
+    std::size_t grantedBytes = byteCount;
+    if (pa_stream_begin_write(stream, &buffer, &grantedBytes) != 0 || !buffer) return;
+    int32_t frameCount = static_cast<int32_t>(grantedBytes / bytesPerFrame);
+    std::memset(buffer, 0, static_cast<std::size_t>(frameCount) * bytesPerFrame);
+    renderFrames(static_cast<int16_t*>(buffer), frameCount);
+    pa_stream_write(stream, buffer, grantedBytes, nullptr, 0, PA_SEEK_RELATIVE);
+}
+
+// Leaves the output down after a failed bring-up step.
+void bringDown() {
+    if (audioOutput.context) pa_context_disconnect(audioOutput.context);
+    pa_mainloop_free(audioOutput.mainloop);
+    audioOutput.mainloop = nullptr;
+    audioOutput.context = nullptr;
+    audioOutput.stream = nullptr;
+}
+
+// Iterates until the context is ready (true) or has failed (false).
+bool waitForContext() {
+    for (;;) {
+        pa_context_state_t state = pa_context_get_state(audioOutput.context);
+        if (state == PA_CONTEXT_READY) return true;
+        if (!PA_CONTEXT_IS_GOOD(state)) return false;
+        pa_mainloop_iterate(audioOutput.mainloop, 1, nullptr);
+    }
+}
+
+// Iterates until the stream is ready (true) or has failed (false).
+bool waitForStream() {
+    for (;;) {
+        pa_stream_state_t state = pa_stream_get_state(audioOutput.stream);
+        if (state == PA_STREAM_READY) return true;
+        if (!PA_STREAM_IS_GOOD(state)) return false;
+        pa_mainloop_iterate(audioOutput.mainloop, 1, nullptr);
+    }
+}
+
+// Every step up to a ready, corked stream; false leaves whatever exists for bringDown.
+bool bringUp() {
+    pa_mainloop* mainloop = audioOutput.mainloop;
+    pa_mainloop_set_poll_func(mainloop, pollUnlocked, nullptr);
+    audioOutput.context = pa_context_new(pa_mainloop_get_api(mainloop), nullptr);
+    if (!audioOutput.context) return false;
+    // Without a server the connect fails at once and the context may never change state.
+    if (pa_context_connect(audioOutput.context, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0) {
+        return false;
+    }
+    if (!waitForContext()) return false;
+    audioOutput.stream = pa_stream_new(audioOutput.context, "Playback", &sampleSpec, nullptr);
+    if (!audioOutput.stream) return false;
+    pa_stream_set_write_callback(audioOutput.stream, onStreamWrite, nullptr);
+    if (pa_stream_connect_playback(audioOutput.stream, nullptr, &bufferAttributes, streamFlags,
+                                   nullptr, nullptr) < 0) {
+        return false;
+    }
+    return waitForStream();
+}
+
+}  // namespace
+
+void startAudioOutput() {
+    audioOutput.mainloop = pa_mainloop_new();
+    if (!audioOutput.mainloop) return;
+    // The main thread iterates during bring-up, so it holds the lock that pollUnlocked drops.
+    std::lock_guard<std::mutex> guard(audioOutput.lock);
+    if (!bringUp()) {
+        bringDown();
+        return;
+    }
+    audioOutput.running = true;
+    pthread_create(&audioOutput.thread, nullptr, audioThreadMain, nullptr);
+}
+
+bool isPlaying() {
+    if (!audioOutput.running) return false;
+    std::lock_guard<std::mutex> guard(audioOutput.lock);
+    return isPlayingLocked();
+}
+
+void startPlayback() {
+    if (!audioOutput.running) return;
+    std::lock_guard<std::mutex> guard(audioOutput.lock);
+    if (isPlayingLocked()) return;
+    // The write request made during bring-up found no player and was dropped, so the buffer is
+    // empty. Uncorking it empty would let the sink read silence past the stream's start and
+    // discard the first frames written after it; fill the buffer first.
+    std::size_t writableBytes = pa_stream_writable_size(audioOutput.stream);
+    if (writableBytes != static_cast<std::size_t>(-1) && writableBytes > 0) {
+        writeSong(audioOutput.stream, writableBytes);
+    }
+    pa_stream_cork(audioOutput.stream, 0, nullptr, nullptr);  // the operation is not kept
+    // The audio thread may be asleep in poll: wake it so the request is sent at once.
+    pa_mainloop_wakeup(audioOutput.mainloop);
+}
+
+void onStreamWrite(pa_stream* stream, std::size_t byteCount, void*) {
+    if (byteCount == 0 || !stream) return;
+    // Runs inside dispatch: the iterating thread already holds the lock.
+    if (!isPlayingLocked()) return;
+    writeSong(stream, byteCount);
+}
+
+void* audioThreadMain(void*) {
+    std::lock_guard<std::mutex> guard(audioOutput.lock);
+    while (audioOutput.running) pa_mainloop_iterate(audioOutput.mainloop, 1, nullptr);
+    return nullptr;
+}

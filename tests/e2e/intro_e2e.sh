@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# End-to-end scenarios of the intro binary under a private Xvfb, optionally openbox, and a
+# private PulseAudio daemon that captures everything played.
+#   intro_e2e.sh SCENARIO
+# Environment: INTRO (the binary), MODRENDER and CAPTURE_COMPARE (for the sound scenario).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/harness.sh"
+
+title="Tarvolin - Quillpad Factory Image #3"
+compared_seconds=20
+
+press() {
+  timeout 10 xdotool key "$1" || fail "xdotool could not press $1"
+}
+
+expect_geometry() {
+  local window=$1 wanted=$2 seen
+  for _ in $(seq 50); do
+    seen=$(window_geometry "$window")
+    [ "$seen" = "$wanted" ] && return 0
+    sleep 0.1
+  done
+  fail "window geometry is '$seen', expected '$wanted'"
+}
+
+expect_exit_status() {
+  wait_for_intro_exit 10
+  [ "$intro_status" -eq "$1" ] || fail "intro ended with status $intro_status, expected $1"
+}
+
+# The song is heard exactly as the reference renderer plays the embedded module: the capture of
+# the first 20 s after the stream starts is bit-identical. Once the music has run that long the
+# show has left the black opening. Escape then ends the program with status 0.
+scenario_sound() {
+  start_display
+  start_sound_server
+  local reference="$e2e_dir/reference.wav"
+  timeout 60 "$MODRENDER" --frames $(((compared_seconds + 5) * 44100)) --wav "$reference" \
+    >/dev/null || fail "modrender failed"
+  start_intro raised
+  intro_window >/dev/null
+  local status=2
+  for _ in $(seq 60); do
+    sleep 1
+    status=0
+    "$CAPTURE_COMPARE" "$e2e_dir/capture.raw" "$reference" "$compared_seconds" || status=$?
+    [ "$status" -eq 2 ] || break
+    process_ended "$intro_pid" && fail "intro ended while playing"
+  done
+  [ "$status" -eq 0 ] || fail "the captured audio is not the song (status $status)"
+  [ "$(screen_maximum)" -gt 0 ] || fail "the screen is still black after ${compared_seconds}s of music"
+  press Escape
+  expect_exit_status 0
+}
+
+# The window carries the program's title and starts fullscreen; F11 switches to a 640 x 480
+# window centred on the 1920 x 1080 screen and back to fullscreen; Escape ends with status 0.
+scenario_display_modes() {
+  start_display
+  use_no_sound_server
+  start_intro
+  local window
+  window=$(intro_window)
+  [ "$(xdotool getwindowname "$window")" = "$title" ] || fail "title is '$(xdotool getwindowname "$window")'"
+  expect_geometry "$window" "0 0 1920 1080"
+  xdotool mousemove 960 540
+  press F11
+  expect_geometry "$window" "640 300 640 480"
+  # The pointer is still in the middle of the screen, over the window.
+  press F11
+  expect_geometry "$window" "0 0 1920 1080"
+  press Escape
+  expect_exit_status 0
+  [ ! -s "$e2e_dir/intro.err" ] || fail "intro wrote on standard error: $(cat "$e2e_dir/intro.err")"
+}
+
+# A close request from the window manager (openbox closes the focused window on Alt+F4) ends
+# the program with status 0, like Escape.
+scenario_window_manager_close() {
+  start_display
+  start_window_manager
+  use_no_sound_server
+  start_intro
+  local window
+  window=$(intro_window)
+  timeout 10 xdotool windowactivate --sync "$window" || fail "cannot activate the window"
+  press alt+F4
+  expect_exit_status 0
+}
+
+# Without a sound server the window opens and the frame loop keeps running, but the song never
+# advances, so the show stays in its black opening. Escape still ends with status 0.
+scenario_silent() {
+  start_display
+  use_no_sound_server
+  start_intro
+  intro_window >/dev/null
+  local ticks_before ticks_after
+  ticks_before=$(cpu_ticks "$intro_pid")
+  for _ in 1 2 3; do
+    sleep 1
+    [ "$(screen_maximum)" -eq 0 ] || fail "the screen is not black without sound"
+  done
+  ticks_after=$(cpu_ticks "$intro_pid")
+  [ "$ticks_after" -gt "$ticks_before" ] || fail "intro used no CPU: the frame loop is not running"
+  press Escape
+  expect_exit_status 0
+}
+
+# Without a display GLFW cannot start: status 1 at once and one line on standard error.
+scenario_no_display() {
+  use_no_sound_server
+  local status=0
+  env -u DISPLAY timeout 10 "$INTRO" >"$e2e_dir/intro.out" 2>"$e2e_dir/intro.err" || status=$?
+  [ "$status" -eq 1 ] || fail "intro ended with status $status, expected 1"
+  [ "$(wc -l <"$e2e_dir/intro.err")" -eq 1 ] && grep -q '^intro: ' "$e2e_dir/intro.err" ||
+    fail "standard error is not one 'intro: ...' line: $(cat "$e2e_dir/intro.err")"
+  [ ! -s "$e2e_dir/intro.out" ] || fail "intro wrote on standard output"
+}
+
+case "${1:-}" in
+  sound | display_modes | window_manager_close | silent | no_display) "scenario_$1" ;;
+  *) echo "usage: intro_e2e.sh sound|display_modes|window_manager_close|silent|no_display" >&2; exit 2 ;;
+esac
+echo "PASS: $1"
