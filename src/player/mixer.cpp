@@ -91,7 +91,7 @@ typedef int16_t Samples __attribute__((vector_size(16)));
 Lanes divideSums(const int64_t* mix) {
     Lanes sums;
     std::memcpy(&sums, mix, sizeof sums);  // left 0, right 0, left 1, right 1
-    const Lanes swapped = __builtin_shuffle(sums, Lanes{1, 0, 3, 2});
+    const Lanes swapped = __builtin_shufflevector(sums, sums, 1, 0, 3, 2);
     const Lanes borrow = (Lanes)((UnsignedLanes)swapped >> 31) & Lanes{0, 1, 0, 1};
     const Lanes exact = sums + borrow;
     return (exact + ((exact >> 31) & 0xFFFF)) >> 16;
@@ -107,7 +107,7 @@ void convertSums(const int64_t* mix, int16_t* out, int32_t frameCount) {
         const Samples second = (Samples)divideSums(mix + i + 2);
         // The low 16 bits of each lane (little-endian: the even halves), which hold the
         // whole quotient since it lies in the 16-bit range.
-        const Samples samples = __builtin_shuffle(first, second, Samples{0, 2, 4, 6, 8, 10, 12, 14});
+        const Samples samples = __builtin_shufflevector(first, second, 0, 2, 4, 6, 8, 10, 12, 14);
         std::memcpy(out + 2 * i, &samples, sizeof samples);
     }
     for (; i < frameCount; ++i) {

@@ -64,6 +64,15 @@ void loopPattern(ModulePlayer& player, int32_t count) {
     player.nextRow = player.loopRow;
 }
 
+// Pattern delays in several channels of one row multiply: eight EEF at speed 6 would ask for
+// 6 x 16^8 ticks, past the 32-bit range. A row is held at most maxRowTicks ticks (over 20
+// minutes at the start tempo), far beyond anything a song means.
+constexpr int64_t maxRowTicks = 1 << 16;
+
+int32_t limitRowTicks(int64_t ticks) {
+    return static_cast<int32_t>(ticks < maxRowTicks ? ticks : maxRowTicks);
+}
+
 void startExtended(ModulePlayer& player, Channel& channel, uint8_t param) {
     const int32_t x = param & 15;
     switch (param >> 4) {
@@ -82,7 +91,7 @@ void startExtended(ModulePlayer& player, Channel& channel, uint8_t param) {
             channel.volume = static_cast<int16_t>(lowered < 0 ? 0 : lowered);
             break;
         }
-        case extendedPatternDelay: player.rowTicks *= x + 1; break;
+        case extendedPatternDelay: player.rowTicks = limitRowTicks(int64_t{player.rowTicks} * (x + 1)); break;
         default: break;  // the rest act on later ticks, on the note, or not at all
     }
 }
@@ -99,7 +108,7 @@ int32_t breakRow(uint8_t param) {
 void setSpeedOrTempo(ModulePlayer& player, uint8_t param) {
     if (param == 0) return;  // the song never stops
     if (param < 32) {
-        player.rowTicks = (player.rowTicks / player.speed) * param;  // keeps a pattern delay
+        player.rowTicks = limitRowTicks(int64_t{player.rowTicks / player.speed} * param);  // keeps a pattern delay
         player.speed = param;
     } else {
         player.samplesPerTick = static_cast<int32_t>(player.sampleRate * 125u / param / 50u);

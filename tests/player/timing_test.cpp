@@ -166,3 +166,26 @@ TEST(ShippedSong, PlaysOrderZeroOnceThenLoopsOrdersOneToSixteen) {
 #endif
 
 }  // namespace
+
+// Delays in every channel of one row multiply past the 32-bit range (8 x EEF at speed 31 asks
+// for 31 x 16^8 ticks); the row is held at its longest allowed length instead, and a speed
+// change after it stays in range too.
+TEST(PatternDelay, StackedDelaysAreHeldAtTheLongestRow) {
+    TestModule module;
+    module.channelCount = 8;
+    std::memcpy(module.signature, "8CHN", 4);
+    addPattern(module);
+    setEffect(module, 0, 0, 0, 0xF, 0x1F);
+    for (int32_t channel = 1; channel < 8; ++channel) setEffect(module, 0, 0, channel, 0xE, 0xEF);
+    LoadedModule loaded = loadModule(module);
+    ASSERT_NE(loaded.player, nullptr);
+    processRow(*loaded.player);
+    EXPECT_EQ(loaded.player->rowTicks, 1 << 16);
+
+    setEffect(module, 0, 0, 7, 0xF, 0x1F);  // the speed change now comes after the delays
+    LoadedModule again = loadModule(module);
+    ASSERT_NE(again.player, nullptr);
+    processRow(*again.player);
+    EXPECT_EQ(again.player->rowTicks, (1 << 16) / 31 * 31);  // the delay factor kept, as always
+    EXPECT_EQ(again.player->speed, 31);
+}
