@@ -1,9 +1,14 @@
 // Mean frame time of the full main scene and of the background quad alone, and the GL calls
-// per main-scene frame, at one window size. Frames go to an offscreen framebuffer of that size;
-// each frame ends with glFinish so that the time includes the rasterising.
+// per main-scene frame, at one window size. Two ways of ending a frame:
+// - render only (the default): frames go to an offscreen framebuffer of that size and each ends
+//   with glFinish, so the time is that of drawing and rasterising alone;
+// - --present: frames go to the default framebuffer of a window of that size (fullscreen on the
+//   primary monitor when the size is the monitor's, as the program opens it, else a shown
+//   window) and each ends with glfwSwapBuffers and glfwPollEvents, as in the program's frame
+//   loop, with no swap interval set; the time then includes getting the picture to the screen.
 // With --callgrind (run under valgrind --tool=callgrind) the same frames are counted in
 // instructions instead, one statistics dump per variant, which is repeatable on a busy machine.
-//   scenes_frame_bench WIDTHxHEIGHT [FRAMES] [--callgrind]
+//   scenes_frame_bench WIDTHxHEIGHT [FRAMES] [--present] [--callgrind]
 #include <GLES3/gl3.h>
 #include <GLFW/glfw3.h>
 #if __has_include(<valgrind/callgrind.h>)
@@ -14,13 +19,16 @@
 #define CALLGRIND_DUMP_STATS_AT(name) static_cast<void>(name)
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "gfx/display_state.h"
 #include "gl_call_counter.h"
+#include "offscreen_target.h"
 #include "scenes/background.h"
 #include "scenes/director.h"
 #include "scenes/floor.h"
@@ -31,29 +39,39 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void openTarget(int width, int height) {
+// How each frame ends: glFinish for frames drawn offscreen, the swap and event poll of the
+// program's frame loop for presented ones.
+using EndFrame = void (*)();
+
+void finishFrame() { glFinish(); }
+
+void presentFrame() {
+    glfwSwapBuffers(displayState.window);
+    glfwPollEvents();
+}
+
+// The window the program itself would draw into at this size: fullscreen when the size is the
+// primary monitor's, else a shown window. Refuses a size the window did not get, so a figure is
+// never for another size than the one printed.
+void openPresentedWindow(int width, int height) {
     if (!glfwInit()) {
         std::fprintf(stderr, "scenes_frame_bench: cannot initialise GLFW (is DISPLAY set?)\n");
         std::exit(1);
     }
-    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    GLFWwindow* window = glfwCreateWindow(64, 64, "bench", nullptr, nullptr);
-    if (window == nullptr) {
-        std::fprintf(stderr, "scenes_frame_bench: no OpenGL ES 3.0 context\n");
+    GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+    const GLFWvidmode* mode = monitor != nullptr ? glfwGetVideoMode(monitor) : nullptr;
+    displayState.fullscreen = mode != nullptr && mode->width == width && mode->height == height;
+    displayState.window =
+        openGlesWindow("scenes_frame_bench", width, height,
+                       displayState.fullscreen ? WindowKind::fullscreen : WindowKind::shown);
+    int drawableWidth = 0;
+    int drawableHeight = 0;
+    glfwGetFramebufferSize(displayState.window, &drawableWidth, &drawableHeight);
+    if (drawableWidth != width || drawableHeight != height) {
+        std::fprintf(stderr, "scenes_frame_bench: asked for a %d x %d window, got %d x %d\n",
+                     width, height, drawableWidth, drawableHeight);
         std::exit(1);
     }
-    glfwMakeContextCurrent(window);
-    GLuint framebuffer = 0;
-    GLuint colour = 0;
-    glGenFramebuffers(1, &framebuffer);
-    glGenRenderbuffers(1, &colour);
-    glBindRenderbuffer(GL_RENDERBUFFER, colour);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
 }
 
 FrameInputs mainSceneAt(float time) {
@@ -66,8 +84,22 @@ FrameInputs mainSceneAt(float time) {
     return inputs;
 }
 
-// Milliseconds per frame of `draw(time)`, frames 1/60 s apart: the mean over `frames` frames,
-// taken as the lowest of several rounds so that other load on the machine counts least.
+// Milliseconds per frame of `draw(time)` over `frames` frames 1/60 s apart, each ended by
+// `endFrame`. The closing glFinish makes sure no frame of the round is still in flight.
+template <typename Draw>
+double timeRound(int frames, float startTime, Draw draw, EndFrame endFrame) {
+    const Clock::time_point begin = Clock::now();
+    for (int i = 0; i < frames; ++i) {
+        draw(startTime + static_cast<float>(i) / 60.0f);
+        endFrame();
+    }
+    glFinish();
+    const std::chrono::duration<double, std::milli> spent = Clock::now() - begin;
+    return spent.count() / frames;
+}
+
+// Milliseconds per frame drawn offscreen: the mean over `frames` frames, taken as the lowest of
+// several rounds so that other load on the machine counts least.
 template <typename Draw>
 double meanFrameMs(int frames, float startTime, Draw draw) {
     constexpr int rounds = 5;
@@ -77,28 +109,69 @@ double meanFrameMs(int frames, float startTime, Draw draw) {
     }
     double best = 0.0;
     for (int round = 0; round < rounds; ++round) {
-        const Clock::time_point begin = Clock::now();
-        for (int i = 0; i < frames; ++i) {
-            draw(startTime + static_cast<float>(i) / 60.0f);
-            glFinish();
-        }
-        const std::chrono::duration<double, std::milli> spent = Clock::now() - begin;
-        const double mean = spent.count() / frames;
+        const double mean = timeRound(frames, startTime, draw, finishFrame);
         if (round == 0 || mean < best) best = mean;
     }
     return best;
 }
 
+// Milliseconds per presented frame of the full scene and of the background alone. A round of
+// one is followed at once by a round of the other, so a change in the machine's load between
+// rounds falls on both, and each round pair gives one ratio; the medians of the rounds are the
+// figures, the best rounds are shown beside them.
+struct PresentedTimes {
+    double fullMedian = 0.0;
+    double backgroundMedian = 0.0;
+    double ratioMedian = 0.0;
+    double fullBest = 0.0;
+    double backgroundBest = 0.0;
+};
+
+double medianOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    if (values.size() % 2 == 1) return values[middle];
+    return (values[middle - 1] + values[middle]) / 2.0;
+}
+
+template <typename DrawFull, typename DrawBackground>
+PresentedTimes presentedFrameMs(int rounds, int frames, float startTime, DrawFull drawFull,
+                                DrawBackground drawBackgroundOnly) {
+    for (int i = 0; i < 30; ++i) {
+        drawFull(startTime);
+        presentFrame();
+        drawBackgroundOnly(startTime);
+        presentFrame();
+    }
+    std::vector<double> full;
+    std::vector<double> background;
+    std::vector<double> ratios;
+    for (int round = 0; round < rounds; ++round) {
+        full.push_back(timeRound(frames, startTime, drawFull, presentFrame));
+        background.push_back(timeRound(frames, startTime, drawBackgroundOnly, presentFrame));
+        ratios.push_back(full.back() / background.back());
+    }
+    PresentedTimes times;
+    times.fullMedian = medianOf(full);
+    times.backgroundMedian = medianOf(background);
+    times.ratioMedian = medianOf(ratios);
+    times.fullBest = *std::min_element(full.begin(), full.end());
+    times.backgroundBest = *std::min_element(background.begin(), background.end());
+    return times;
+}
+
 // Instructions of `frames` frames of `draw`, dumped by callgrind under `name`.
 template <typename Draw>
-void countFrames(const char* name, int frames, float startTime, Draw draw) {
+void countFrames(const char* name, int frames, float startTime, Draw draw, EndFrame endFrame) {
     draw(startTime);
+    endFrame();
     glFinish();
     CALLGRIND_ZERO_STATS;
     for (int i = 0; i < frames; ++i) {
         draw(startTime + static_cast<float>(i) / 60.0f);
-        glFinish();
+        endFrame();
     }
+    glFinish();
     CALLGRIND_DUMP_STATS_AT(name);
 }
 
@@ -131,13 +204,34 @@ int main(int argc, char** argv) {
     int height = 0;
     if (argc < 2 || std::sscanf(argv[1], "%dx%d", &width, &height) != 2 || width <= 0 ||
         height <= 0) {
-        std::fprintf(stderr, "usage: scenes_frame_bench WIDTHxHEIGHT [FRAMES]\n");
+        std::fprintf(stderr,
+                     "usage: scenes_frame_bench WIDTHxHEIGHT [FRAMES] [--present] [--callgrind]\n");
         return 2;
     }
     const int frames = argc > 2 ? std::atoi(argv[2]) : 60;
-    const bool callgrind = argc > 3 && std::strcmp(argv[3], "--callgrind") == 0;
+    bool present = false;
+    bool callgrind = false;
+    for (int i = 3; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--present") == 0) {
+            present = true;
+        } else if (std::strcmp(argv[i], "--callgrind") == 0) {
+            callgrind = true;
+        } else {
+            std::fprintf(stderr, "scenes_frame_bench: unknown option %s\n", argv[i]);
+            return 2;
+        }
+    }
+    if (frames <= 0) {
+        std::fprintf(stderr, "scenes_frame_bench: FRAMES must be a positive whole number\n");
+        return 2;
+    }
 
-    openTarget(width, height);
+    if (present) {
+        openPresentedWindow(width, height);
+    } else {
+        displayState.window = openOffscreenTarget("scenes_frame_bench", width, height);
+    }
+    const EndFrame endFrame = present ? presentFrame : finishFrame;
     displayState.width = width;
     displayState.height = height;
     updateViewport();
@@ -149,18 +243,46 @@ int main(int argc, char** argv) {
     FrameInputs opening = mainSceneAt(0.0f);
     opening.orderIndex = 0;
     drawFrameWith(opening);
-    for (int i = 0; i <= 180; ++i) drawFrameWith(mainSceneAt(1.0f + i / 60.0f));
+    endFrame();
+    for (int i = 0; i <= 180; ++i) {
+        drawFrameWith(mainSceneAt(1.0f + i / 60.0f));
+        endFrame();
+    }
 
     // GL calls of one settled frame, and of one frame while a page slides (the same calls).
     glCallCounts = GlCallCounts{};
     drawFrameWith(mainSceneAt(4.0f));
+    endFrame();
     const GlCallCounts settled = glCallCounts;
 
+    if (callgrind && present) {
+        countFrames("presented-full", frames, 4.0f, drawMainFrame, presentFrame);
+        countFrames("presented-background", frames, 4.0f, drawBackgroundFrame, presentFrame);
+        return 0;
+    }
     if (callgrind) {
-        countFrames("full", frames, 4.0f, drawMainFrame);
-        countFrames("background", frames, 4.0f, drawBackgroundFrame);
-        countFrames("background+floor", frames, 4.0f, drawFloorFrame);
-        countFrames("background+floor+logo+badge", frames, 4.0f, drawOverlaysFrame);
+        countFrames("full", frames, 4.0f, drawMainFrame, finishFrame);
+        countFrames("background", frames, 4.0f, drawBackgroundFrame, finishFrame);
+        countFrames("background+floor", frames, 4.0f, drawFloorFrame, finishFrame);
+        countFrames("background+floor+logo+badge", frames, 4.0f, drawOverlaysFrame,
+                    finishFrame);
+        return 0;
+    }
+
+    if (present) {
+        constexpr int rounds = 5;
+        const PresentedTimes times =
+            presentedFrameMs(rounds, frames, 4.0f, drawMainFrame, drawBackgroundFrame);
+        std::printf(
+            "%dx%d presented (%s, glfwSwapBuffers): full main scene %.3f ms/frame, background "
+            "alone %.3f ms/frame, ratio %.3f (median of %d paired rounds of %d frames)\n",
+            width, height, displayState.fullscreen ? "fullscreen" : "window", times.fullMedian,
+            times.backgroundMedian, times.ratioMedian, rounds, frames);
+        std::printf(
+            "%dx%d presented: best rounds: full %.3f ms/frame, background %.3f ms/frame, "
+            "ratio %.3f\n",
+            width, height, times.fullBest, times.backgroundBest,
+            times.fullBest / times.backgroundBest);
         return 0;
     }
 
@@ -171,11 +293,12 @@ int main(int argc, char** argv) {
     const double overlaysMs = meanFrameMs(frames, 4.0f, drawOverlaysFrame);
 
     std::printf(
-        "%dx%d: full main scene %.3f ms/frame, background alone %.3f ms/frame, "
+        "%dx%d render only: full main scene %.3f ms/frame, background alone %.3f ms/frame, "
         "ratio %.3f (best of 5 rounds of %d frames)\n",
         width, height, fullMs, backgroundMs, fullMs / backgroundMs, frames);
-    std::printf("%dx%d: background + floor %.3f ms/frame, + logo and badge %.3f ms/frame\n", width,
-                height, floorMs, overlaysMs);
+    std::printf(
+        "%dx%d render only: background + floor %.3f ms/frame, + logo and badge %.3f ms/frame\n",
+        width, height, floorMs, overlaysMs);
     std::printf(
         "%dx%d: GL calls per main-scene frame %lld: %lld draws, %lld uniform lookups, "
         "%lld matrix uploads, %lld colour uploads, %lld float uploads, %lld programs, "

@@ -11,7 +11,6 @@
 // Frames that are not captured are drawn with a 1 x 1 scissor box: every GL call and every
 // state change still happens, but the rasteriser skips almost all fragment work.
 #include <GLES3/gl3.h>
-#include <GLFW/glfw3.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -24,6 +23,7 @@
 
 #include "embedded_assets.h"
 #include "gfx/display_state.h"
+#include "offscreen_target.h"
 #include "player/module_player.h"
 #include "scenes/director.h"
 #include "scenes/overlays.h"
@@ -89,39 +89,6 @@ void parseOptions(int argc, char** argv, Options& options) {
     }
 }
 
-// A hidden window only provides the context; the frames go to a framebuffer object of the
-// requested size, so the size is not limited by the X screen.
-void openOffscreenTarget(int32_t width, int32_t height) {
-    if (!glfwInit()) {
-        std::fprintf(stderr, "framegrab: cannot initialise GLFW (is DISPLAY set?)\n");
-        std::exit(1);
-    }
-    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    GLFWwindow* window = glfwCreateWindow(64, 64, "framegrab", nullptr, nullptr);
-    if (window == nullptr) {
-        std::fprintf(stderr, "framegrab: cannot create an OpenGL ES 3.0 context\n");
-        std::exit(1);
-    }
-    glfwMakeContextCurrent(window);
-    displayState.window = window;
-
-    GLuint framebuffer = 0;
-    GLuint colour = 0;
-    glGenFramebuffers(1, &framebuffer);
-    glGenRenderbuffers(1, &colour);
-    glBindRenderbuffer(GL_RENDERBUFFER, colour);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        std::fprintf(stderr, "framegrab: cannot make a %d x %d framebuffer\n", width, height);
-        std::exit(1);
-    }
-}
-
 // The program's start-up from the viewport on, without the audio output.
 void startShow(int32_t width, int32_t height) {
     displayState.width = width;
@@ -157,7 +124,7 @@ int main(int argc, char** argv) {
     std::sort(options.captures.begin(), options.captures.end(),
               [](const Capture& a, const Capture& b) { return a.frame < b.frame; });
 
-    openOffscreenTarget(options.width, options.height);
+    displayState.window = openOffscreenTarget("framegrab", options.width, options.height);
     startShow(options.width, options.height);
 
     const int64_t lastFrame = options.captures.back().frame;
