@@ -7,7 +7,9 @@
 #include "audio/audio_output.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <pulse/pulseaudio.h>
+#include <sched.h>
 
 #include <cstdint>
 #include <cstring>
@@ -44,9 +46,10 @@ int pollUnlocked(struct pollfd* fds, unsigned long count, int timeoutMs, void*) 
     return result;
 }
 
-// The playing test for callers that already hold the lock.
+// The playing test for callers that already hold the lock. A stream whose server went away is
+// in the failed state, and pa_stream_is_corked answers it with an error: not playing.
 bool isPlayingLocked() {
-    if (!audioOutput.running) return false;
+    if (!audioOutput.running || audioOutput.iterationFailed) return false;
     return pa_stream_is_corked(audioOutput.stream) == 0;
 }
 
@@ -61,6 +64,20 @@ void writeSong(pa_stream* stream, std::size_t byteCount) {
     std::memset(buffer, 0, static_cast<std::size_t>(frameCount) * bytesPerFrame);
     renderFrames(static_cast<int16_t*>(buffer), frameCount);
     pa_stream_write(stream, buffer, grantedBytes, nullptr, 0, PA_SEEK_RELATIVE);
+}
+
+// The server's buffer holds 50 ms; a thread at normal priority on a machine whose cores are
+// all busy can be kept off the CPU longer than that, and the sink then plays silence in the
+// middle of the song. So the audio thread asks for round-robin real-time scheduling, one step
+// below the priority a desktop's sound server runs at (5), where the system permits it. Where
+// it does not, the thread simply stays at normal priority. The thread sleeps in poll between
+// requests and stops rather than spin when the loop fails, so it cannot hog a core.
+constexpr int audioThreadRealtimePriority = 4;
+
+void raiseAudioThreadPriority() {
+    sched_param parameters{};
+    parameters.sched_priority = audioThreadRealtimePriority;
+    pthread_setschedparam(pthread_self(), SCHED_RR, &parameters);  // refused without privilege
 }
 
 // Leaves the output down after a failed bring-up step.
@@ -157,8 +174,21 @@ void onStreamWrite(pa_stream* stream, std::size_t byteCount, void*) {
     writeSong(stream, byteCount);
 }
 
+// When the sound server dies, the context and stream fail and drop their sockets; the blocking
+// iteration then sleeps in poll on the loop's wake-up pipe alone, so the thread costs nothing.
+// An iteration that fails must not be repeated: after a failing poll the next one fails again
+// at once without reaching pollUnlocked (a spin with the lock held, which would block the main
+// thread's isPlaying for good), and after a quit libpulse aborts the process on the next one.
+// So the thread stops on the first failure and releases the lock; nothing is fed after that
+// and isPlaying answers false.
 void* audioThreadMain(void*) {
+    raiseAudioThreadPriority();
     std::lock_guard<std::mutex> guard(audioOutput.lock);
-    while (audioOutput.running) pa_mainloop_iterate(audioOutput.mainloop, 1, nullptr);
+    while (audioOutput.running) {
+        if (pa_mainloop_iterate(audioOutput.mainloop, 1, nullptr) < 0) {
+            audioOutput.iterationFailed = true;
+            break;
+        }
+    }
     return nullptr;
 }

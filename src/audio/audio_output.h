@@ -19,8 +19,9 @@ struct AudioOutput {
     pa_context* context = nullptr;
     pa_stream* stream = nullptr;
     pthread_t thread{};
-    bool running = false;  // set once the stream is ready, just before the thread starts
-    std::mutex lock;       // serialises main-thread stream calls against the main loop
+    bool running = false;          // set once the stream is ready, just before the thread starts
+    bool iterationFailed = false;  // set under `lock` when the audio thread gives up the loop
+    std::mutex lock;               // serialises main-thread stream calls against the main loop
 };
 
 extern AudioOutput audioOutput;
@@ -28,7 +29,8 @@ extern AudioOutput audioOutput;
 // Brings the output up (stream ready and corked, audio thread running) or leaves it down.
 void startAudioOutput();
 
-// True while the stream is uncorked. False when the output is down.
+// True while the stream is uncorked. False when the output is down, when the stream has failed
+// (the sound server went away) and once the audio thread has stopped iterating.
 bool isPlaying();
 
 // Uncorks the stream once the player is published; does nothing when the output is down.
@@ -37,5 +39,6 @@ void startPlayback();
 // The stream's write callback: renders the requested frames straight into the server's buffer.
 void onStreamWrite(pa_stream* stream, std::size_t byteCount, void* userData);
 
-// Body of the audio thread: iterates the main loop for as long as the output runs.
+// Body of the audio thread: iterates the main loop for as long as the output runs, and ends
+// when an iteration fails.
 void* audioThreadMain(void* argument);

@@ -56,8 +56,11 @@ wait_until() {
   return 1
 }
 
+# -noreset: by default the server resets itself when its last client leaves (here the xdotool
+# that checks it answers), and a busy machine can stretch that reset long enough for intro's
+# connection to be refused.
 start_display() {
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$e2e_dir/display" \
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$e2e_dir/display" \
     2>"$e2e_dir/xvfb.log" &
   e2e_pids+=($!)
   wait_until 10 test -s "$e2e_dir/display" || { cat "$e2e_dir/xvfb.log" >&2; fail "Xvfb did not start"; }
@@ -75,10 +78,12 @@ start_window_manager() {
 
 # Private daemon: HOME and XDG_RUNTIME_DIR under the run's directory, only the native protocol,
 # and a pipe sink as default sink whose FIFO is drained into $e2e_dir/capture.raw.
+# The daemon logs at debug level into $e2e_dir/pulse.log, which names every stream underrun
+# (see count_underruns).
 start_sound_server() {
   mkdir -m 700 "$e2e_dir/home" "$e2e_dir/run"
   env -u DISPLAY HOME="$e2e_dir/home" XDG_RUNTIME_DIR="$e2e_dir/run" \
-    pulseaudio -n --daemonize=no --exit-idle-time=-1 --log-target=stderr \
+    pulseaudio -n --daemonize=no --exit-idle-time=-1 --log-target=stderr --log-level=debug \
     -L module-native-protocol-unix 2>"$e2e_dir/pulse.log" &
   e2e_pulse_pid=$!
   e2e_pids+=($!)
@@ -87,11 +92,26 @@ start_sound_server() {
 
   mkfifo "$e2e_dir/fifo"
   cat "$e2e_dir/fifo" >"$e2e_dir/capture.raw" &
+  e2e_reader_pid=$!
   e2e_pids+=($!)
   timeout 10 pactl load-module module-pipe-sink file="$e2e_dir/fifo" sink_name=capture \
     format=s16le rate=44100 channels=2 use_system_clock_for_timing=yes >/dev/null ||
     fail "cannot load the pipe sink"
   timeout 10 pactl set-default-sink capture || fail "cannot select the capture sink"
+  raise_capture_chain
+}
+
+# A desktop's sound server runs its threads at real-time priority (the daemon's own setting is
+# round-robin 5). This private daemon cannot get it by itself (no rtkit, and the pipe sink's
+# thread does not ask), so with every core busy it and the reader of its FIFO are kept off the
+# CPU long enough for the stream's 50 ms buffer to run dry. Give the daemon's threads and the
+# FIFO reader that priority where the system permits it; capture_realtime tells whether it took.
+raise_capture_chain() {
+  capture_realtime=no
+  if chrt --rr --all-tasks --pid 5 "$e2e_pulse_pid" 2>/dev/null &&
+    chrt --rr --pid 5 "$e2e_reader_pid" 2>/dev/null; then
+    capture_realtime=yes
+  fi
 }
 
 # Points libpulse at a socket that does not exist: connecting fails at once.
@@ -144,6 +164,66 @@ window_geometry() {
 screen_maximum() {
   import -window root "$e2e_dir/screen.png" || fail "cannot take a screenshot"
   /usr/bin/convert "$e2e_dir/screen.png" -format '%[fx:int(255*maxima)]' info:
+}
+
+# Presses KEYS (xdotool key syntax) with the pointer wherever it is: GLFW takes the events only
+# when the pointer is over its window.
+press() {
+  timeout 60 xdotool key "$@" || fail "xdotool could not press $*"
+}
+
+# Gives WINDOW the keyboard focus. Without a window manager the focus otherwise follows the
+# pointer, and leaving fullscreen moves the window to (0, 0) before it is centred: a key event
+# that lands between the two goes to the root window, and GLFW, having missed a release, takes
+# the next press for a repeat.
+focus_window() {
+  timeout 10 xdotool windowfocus --sync "$1" || fail "cannot focus window $1"
+}
+
+# Waits up to 5 s for WINDOW to have the geometry "X Y W H".
+expect_geometry() {
+  local window=$1 wanted=$2 seen
+  for _ in $(seq 50); do
+    seen=$(window_geometry "$window")
+    [ "$seen" = "$wanted" ] && return 0
+    sleep 0.1
+  done
+  fail "window geometry is '$seen', expected '$wanted'"
+}
+
+expect_exit_status() {
+  wait_for_intro_exit 10
+  expect_no_sanitizer_report
+  [ "$intro_status" -eq "$1" ] || fail "intro ended with status $intro_status, expected $1"
+}
+
+# Sanitizer builds print their reports on standard error; any report fails the run, whatever
+# the exit status was.
+expect_no_sanitizer_report() {
+  if grep -qE 'ERROR: (Address|Leak|Thread)Sanitizer|WARNING: ThreadSanitizer|runtime error:' \
+    "$e2e_dir/intro.err"; then
+    fail "intro's run has a sanitizer report"
+  fi
+}
+
+# Renders the reference of the first SECONDS + 5 s of the song into $e2e_dir/reference.wav.
+render_reference() {
+  timeout 120 "$MODRENDER" --frames $((($1 + 5) * 44100)) --wav "$e2e_dir/reference.wav" \
+    >/dev/null || fail "modrender failed"
+}
+
+# One comparison of the capture with the reference over SECONDS: 0 identical, 1 different,
+# 2 not enough captured yet (capture_compare's statuses).
+compare_capture() {
+  local status=0
+  "$CAPTURE_COMPARE" "$e2e_dir/capture.raw" "$e2e_dir/reference.wav" "$1" || status=$?
+  return $status
+}
+
+# Stream underruns the daemon has seen so far: each time the sink found a stream's buffer empty
+# it logs "Implicit underrun" (or "Actual underrun" when it drained).
+count_underruns() {
+  grep -cE '(Implicit|Actual) underrun' "$e2e_dir/pulse.log" || true
 }
 
 # CPU ticks (user + system) the process has used so far; fails when it has ended.

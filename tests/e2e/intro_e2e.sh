@@ -10,41 +10,20 @@ source "$here/harness.sh"
 title="Tarvolin - Quillpad Factory Image #3"
 compared_seconds=20
 
-press() {
-  timeout 10 xdotool key "$1" || fail "xdotool could not press $1"
-}
-
-expect_geometry() {
-  local window=$1 wanted=$2 seen
-  for _ in $(seq 50); do
-    seen=$(window_geometry "$window")
-    [ "$seen" = "$wanted" ] && return 0
-    sleep 0.1
-  done
-  fail "window geometry is '$seen', expected '$wanted'"
-}
-
-expect_exit_status() {
-  wait_for_intro_exit 10
-  [ "$intro_status" -eq "$1" ] || fail "intro ended with status $intro_status, expected $1"
-}
-
 # The song is heard exactly as the reference renderer plays the embedded module: the capture of
 # the first 20 s after the stream starts is bit-identical. Once the music has run that long the
 # show has left the black opening. Escape then ends the program with status 0.
 scenario_sound() {
   start_display
   start_sound_server
-  local reference="$e2e_dir/reference.wav"
-  timeout 60 "$MODRENDER" --frames $(((compared_seconds + 5) * 44100)) --wav "$reference" \
-    >/dev/null || fail "modrender failed"
+  render_reference "$compared_seconds"
   start_intro raised
   intro_window >/dev/null
   local status=2
   for _ in $(seq 60); do
     sleep 1
     status=0
-    "$CAPTURE_COMPARE" "$e2e_dir/capture.raw" "$reference" "$compared_seconds" || status=$?
+    compare_capture "$compared_seconds" || status=$?
     [ "$status" -eq 2 ] || break
     process_ended "$intro_pid" && fail "intro ended while playing"
   done

@@ -1,0 +1,204 @@
+#!/usr/bin/env bash
+# intro under hard conditions, each in its own Xvfb and private PulseAudio daemon (the harness
+# of tests/e2e):
+#   hardening_e2e.sh playback SECONDS [loaded]
+#       SECONDS of bit-exact sound while F11 switches the display mode every second, then
+#       Escape; "loaded" keeps every core busy with stress-ng for the whole run.
+#   hardening_e2e.sh server_killed KILL|TERM
+#       the sound server ends with that signal during playback: the show goes on, the audio
+#       thread sleeps, the keys still work and Escape ends with status 0.
+#   hardening_e2e.sh hostile_keys
+#       hundreds of F11 presses, held keys, unrelated keys and a held Escape.
+# Environment: INTRO, MODRENDER, CAPTURE_COMPARE (as for tests/e2e).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../e2e/harness.sh"
+
+fullscreen_geometry="0 0 1920 1080"
+windowed_geometry="640 300 640 480"
+
+# The geometry the window must have after COUNT F11 presses from the fullscreen start.
+geometry_after_presses() {
+  if (($1 % 2 == 0)); then echo "$fullscreen_geometry"; else echo "$windowed_geometry"; fi
+}
+
+# Every core busy with a CPU hog at normal priority, ended with the other servers.
+start_cpu_load() {
+  stress-ng --cpu "$(nproc)" --timeout "$1" --quiet >"$e2e_dir/stress.log" 2>&1 &
+  e2e_pids+=($!)
+}
+
+# Starts intro (with "raised" as the sound scenario does), waits for its window and gives it
+# the keyboard focus, so that every key press reaches it in both display modes. The window id
+# goes to intro_window_id.
+start_focused_intro() {
+  start_intro "$@"
+  intro_window_id=$(intro_window)
+  focus_window "$intro_window_id"
+}
+
+scenario_playback() {
+  local seconds=$1 loaded=${2:-}
+  start_display
+  start_sound_server
+  render_reference "$seconds"
+  if [ "$loaded" = loaded ]; then start_cpu_load $((seconds + 120)); fi
+  start_focused_intro raised
+
+  # One F11 a second until the capture holds SECONDS of sound; each comparison covers the
+  # whole capture from the song's first frame, so a lost, doubled or altered frame anywhere
+  # fails it.
+  local presses=0 status=2 deadline=$((SECONDS + seconds + 60))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    sleep 1
+    process_ended "$intro_pid" && fail "intro ended while playing"
+    press F11
+    presses=$((presses + 1))
+    status=0
+    compare_capture "$seconds" || status=$?
+    [ "$status" -eq 2 ] || break
+  done
+  local underruns
+  underruns=$(count_underruns)
+  echo "frames compared: $((seconds * 44100)), F11 presses: $presses," \
+    "server underruns: $underruns, sound server at real-time priority: $capture_realtime," \
+    "intro's audio thread: $(audio_thread_policy)${loaded:+, under stress-ng --cpu $(nproc)}"
+  [ "$status" -ne 2 ] || fail "the capture did not reach ${seconds}s of sound in time"
+  [ "$status" -eq 0 ] || fail "the captured audio is not the song (status $status)"
+  expect_geometry "$intro_window_id" "$(geometry_after_presses "$presses")"
+  press Escape
+  expect_exit_status 0
+}
+
+# The scheduling policy of intro's audio thread, the one thread that asks for round-robin.
+audio_thread_policy() {
+  local task
+  for task in /proc/"$intro_pid"/task/*; do
+    # Field 41 of stat is the policy: 2 is SCHED_RR.
+    [ "$(awk '{ print $41 }' "$task/stat" 2>/dev/null)" = 2 ] && { echo "real-time"; return; }
+  done
+  echo "normal priority"
+}
+
+# True once the capture holds SECONDS of sound, whether or not it is the song.
+capture_holds() {
+  local status=0
+  compare_capture "$1" 2>/dev/null || status=$?
+  [ "$status" -ne 2 ]
+}
+
+# CPU ticks of every thread of intro except the main thread and Mesa's rasteriser threads:
+# the audio thread, plus helper threads that sleep once start-up is over.
+background_thread_ticks() {
+  local task total=0 ticks
+  for task in /proc/"$intro_pid"/task/*; do
+    [ "${task##*/}" = "$intro_pid" ] && continue
+    case "$(cat "$task/comm" 2>/dev/null)" in llvmpipe-*) continue ;; esac
+    ticks=$(awk '{ print $14 + $15 }' "$task/stat" 2>/dev/null) || continue
+    total=$((total + ticks))
+  done
+  echo "$total"
+}
+
+scenario_server_killed() {
+  local signal=$1
+  start_display
+  start_sound_server
+  render_reference 2
+  start_focused_intro raised
+  wait_until 20 capture_holds 2 || fail "intro played no sound before the server was killed"
+
+  kill -s "$signal" "$e2e_pulse_pid"
+  wait_until 10 process_ended "$e2e_pulse_pid" || fail "the sound server did not end"
+
+  # Over three seconds the audio thread must stay asleep: a thread that spun on a failing
+  # main-loop iteration would use about 300 ticks. The frame loop keeps drawing meanwhile.
+  sleep 0.5
+  local audio_before main_before audio_used main_used hz
+  hz=$(getconf CLK_TCK)
+  audio_before=$(background_thread_ticks)
+  main_before=$(cpu_ticks "$intro_pid")
+  sleep 3
+  audio_used=$(($(background_thread_ticks) - audio_before))
+  main_used=$(($(cpu_ticks "$intro_pid") - main_before))
+  echo "after SIG$signal of the sound server: audio and helper threads used $audio_used" \
+    "ticks in 3 s (${hz} ticks/s), the whole process $main_used"
+  [ "$audio_used" -le 6 ] || fail "the audio thread is busy after the server ended ($audio_used ticks in 3 s)"
+  [ "$main_used" -gt 0 ] || fail "the frame loop stopped after the server ended"
+
+  # The main thread is not stuck behind the audio output: F11 and Escape still work.
+  press F11
+  expect_geometry "$intro_window_id" "$windowed_geometry"
+  press Escape
+  expect_exit_status 0
+}
+
+# Starts recording the sizes X gives WINDOW (xev, structure events) until size_changes.
+watch_sizes() {
+  xev -id "$1" -event structure >"$e2e_dir/sizes.log" 2>&1 &
+  sizes_pid=$!
+  e2e_pids+=($!)
+  sleep 0.5  # xev has selected the events
+}
+
+# Stops the recording and prints how often the size changed: each F11 that acts changes it
+# once (to 640 x 480 or to the screen), however many configure events the change takes.
+size_changes() {
+  sleep 0.5
+  kill "$sizes_pid" 2>/dev/null || true
+  wait "$sizes_pid" 2>/dev/null || true
+  { echo "$1"; grep -o 'width [0-9]*, height [0-9]*' "$e2e_dir/sizes.log"; } | uniq | awk 'END { print NR - 1 }'
+}
+
+# Holds KEY down for SECONDS: the X server repeats it, which GLFW reports as repeats.
+hold_key() {
+  timeout 10 xdotool keydown "$1" || fail "xdotool could not press $1"
+  sleep "$2"
+  timeout 10 xdotool keyup "$1" || fail "xdotool could not release $1"
+}
+
+scenario_hostile_keys() {
+  start_display
+  use_no_sound_server
+  start_focused_intro
+  local window=$intro_window_id
+
+  # 200 presses in a row: each one toggles once, so the window ends where it started.
+  local changes
+  watch_sizes "$window"
+  press --repeat 200 --delay 30 F11
+  expect_geometry "$window" "$(geometry_after_presses 200)"
+  changes=$(size_changes "width 1920, height 1080")
+  [ "$changes" -eq 200 ] || fail "200 F11 presses changed the size $changes times"
+  press F11
+  expect_geometry "$window" "$(geometry_after_presses 201)"
+
+  # A held F11 toggles once, on the press; its repeats (about 20 here) and its release change
+  # nothing.
+  watch_sizes "$window"
+  hold_key F11 1.5
+  expect_geometry "$window" "$(geometry_after_presses 202)"
+  changes=$(size_changes "width 640, height 480")
+  [ "$changes" -eq 1 ] || fail "a held F11 changed the size $changes times"
+
+  # Keys that mean nothing to intro, pressed, held and combined, change nothing.
+  press --delay 10 a space Return Tab F1 F10 F12 BackSpace shift+a ctrl+alt+Delete
+  hold_key space 1
+  expect_geometry "$window" "$(geometry_after_presses 202)"
+  process_ended "$intro_pid" && fail "intro ended on keys that mean nothing to it"
+
+  # A held Escape closes once: intro ends with status 0 and says nothing.
+  hold_key Escape 1.5
+  expect_exit_status 0
+  [ ! -s "$e2e_dir/intro.err" ] || fail "intro wrote on standard error: $(cat "$e2e_dir/intro.err")"
+}
+
+case "${1:-}" in
+  playback) [ $# -ge 2 ] || { echo "usage: hardening_e2e.sh playback SECONDS [loaded]" >&2; exit 2; }
+    scenario_playback "$2" "${3:-}" ;;
+  server_killed) scenario_server_killed "${2:-KILL}" ;;
+  hostile_keys) scenario_hostile_keys ;;
+  *) echo "usage: hardening_e2e.sh playback SECONDS [loaded] | server_killed KILL|TERM | hostile_keys" >&2
+     exit 2 ;;
+esac
+echo "PASS: $*"
