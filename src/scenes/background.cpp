@@ -4,6 +4,7 @@
 
 #include "gfx/display_state.h"
 #include "gfx/shader_program.h"
+#include "scenes/quad.h"
 #include "shader_sources.h"
 
 BackgroundQuad backgroundQuad;
@@ -15,28 +16,12 @@ constexpr float quadVertices[16] = {-1.0f, -1.0f, 0.0f, 1.0f,  //
                                     1.0f,  -1.0f, 1.0f, 1.0f,  //
                                     1.0f,  1.0f,  1.0f, 0.0f,  //
                                     -1.0f, 1.0f,  0.0f, 0.0f};
-constexpr uint16_t quadIndices[6] = {0, 1, 2, 2, 3, 0};
 
 }  // namespace
 
 void buildBackground() {
-    glGenBuffers(1, &backgroundQuad.vbo);
-    glGenBuffers(1, &backgroundQuad.ebo);
-    glGenVertexArrays(1, &backgroundQuad.vao);
-    backgroundQuad.program = new ShaderProgram;
-    buildProgram(*backgroundQuad.program, backgroundVertexSource, backgroundFragmentSource);
-    glBindVertexArray(backgroundQuad.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, backgroundQuad.vbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof quadVertices, quadVertices, GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, backgroundQuad.ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof quadIndices, quadIndices, GL_STATIC_DRAW);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
-                          reinterpret_cast<const void*>(2 * sizeof(float)));
-    glEnableVertexAttribArray(0);
-    glEnableVertexAttribArray(1);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindVertexArray(0);
+    buildQuad(backgroundQuad.program, backgroundQuad.vao, backgroundQuad.vbo, backgroundQuad.ebo,
+              backgroundVertexSource, backgroundFragmentSource, quadVertices);
 }
 
 bool sendBackgroundSize() {

@@ -11,6 +11,7 @@
 #include "gfx/shader_program.h"
 #include "gfx/texture.h"
 #include "scenes/director.h"
+#include "scenes/quad.h"
 #include "shader_sources.h"
 
 Logo logo;
@@ -27,36 +28,12 @@ constexpr float badgeVertices[16] = {0.0f,  16.0f, 0.0f, 0.0f,  //
                                      64.0f, 16.0f, 1.0f, 0.0f,  //
                                      64.0f, 0.0f,  1.0f, 1.0f,  //
                                      0.0f,  0.0f,  0.0f, 1.0f};
-// Counter-clockwise on screen under the y-down pixel projection.
-constexpr uint16_t quadIndices[6] = {0, 1, 2, 2, 3, 0};
-
 constexpr Vec4 white = {1.0f, 1.0f, 1.0f, 1.0f};
 
 // The rise ends on the first frame whose eased value is at or below this.
 constexpr float riseEndValue = 0.02f;
 constexpr float riseSpeed = 2.0f;
 
-void buildQuad(ShaderProgram*& program, uint32_t& vao, uint32_t& vbo, uint32_t& ebo,
-               const float (&vertices)[16]) {
-    glGenBuffers(1, &vbo);
-    glGenBuffers(1, &ebo);
-    glGenVertexArrays(1, &vao);
-    program = new ShaderProgram;
-    buildProgram(*program, texturedQuadVertexSource, texturedQuadFragmentSource);
-    glBindVertexArray(vao);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof vertices, vertices, GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof quadIndices, quadIndices, GL_STATIC_DRAW);
-    // The shader's position is a vec3; with two components given, z reads as 0.
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
-                          reinterpret_cast<const void*>(2 * sizeof(float)));
-    glEnableVertexAttribArray(0);
-    glEnableVertexAttribArray(1);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindVertexArray(0);
-}
 
 float badgeScale() { return static_cast<float>(2 * displayState.uiScale); }
 
@@ -93,12 +70,14 @@ void placeBadgeAtRest() {
 void initBadge() {
     badge.texture = loadOverlayTexture(badgeImage, badgeImageSize, "badge");
     placeBadgeAtRest();
-    buildQuad(badge.program, badge.vao, badge.vbo, badge.ebo, badgeVertices);
+    buildQuad(badge.program, badge.vao, badge.vbo, badge.ebo, texturedQuadVertexSource,
+              texturedQuadFragmentSource, badgeVertices);
 }
 
 void buildLogo() {
     logo.texture = loadOverlayTexture(logoImage, logoImageSize, "logo");
-    buildQuad(logo.program, logo.vao, logo.vbo, logo.ebo, logoVertices);
+    buildQuad(logo.program, logo.vao, logo.vbo, logo.ebo, texturedQuadVertexSource,
+              texturedQuadFragmentSource, logoVertices);
 }
 
 void updateLogoLayout() {
