@@ -8,9 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#ifdef INTRO_HAS_SONG
 #include "embedded_assets.h"
-#endif
 
 namespace {
 
@@ -75,10 +73,8 @@ void BM_SyntheticModule(benchmark::State& state) {
 }
 BENCHMARK(BM_SyntheticModule)->Unit(benchmark::kMillisecond);
 
-#ifdef INTRO_HAS_SONG
 void BM_ShippedSong(benchmark::State& state) { renderSixtySeconds(state, moduleImage, moduleImageSize); }
 BENCHMARK(BM_ShippedSong)->Unit(benchmark::kMillisecond);
-#endif
 
 }  // namespace
 

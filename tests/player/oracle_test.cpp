@@ -7,9 +7,7 @@
 
 #include <functional>
 
-#ifdef INTRO_HAS_SONG
 #include "embedded_assets.h"
-#endif
 
 namespace {
 
@@ -189,13 +187,9 @@ TEST(Oracle, RowStartsMatchTheReferencePlayer) {
 }
 
 TEST(Oracle, ShippedSongRowStartsMatchTheReferencePlayer) {
-#ifdef INTRO_HAS_SONG
     // Order 0, orders 1 to 16, and the jump back to order 1; the zero byte the embedding adds
     // is left out for the reference.
     expectSameRowStarts(moduleImage, moduleImageSize - 1, 18 * 225792 + 1, "shipped song");
-#else
-    GTEST_SKIP() << "assets/song/song.mod is not in this build";
-#endif
 }
 
 }  // namespace

@@ -4,9 +4,7 @@
 
 #include <functional>
 
-#ifdef INTRO_HAS_SONG
 #include "embedded_assets.h"
-#endif
 
 namespace {
 
@@ -146,9 +144,8 @@ TEST(Timing, RowLengthsAndJumps) {
     }
 }
 
-#ifdef INTRO_HAS_SONG
 TEST(ShippedSong, PlaysOrderZeroOnceThenLoopsOrdersOneToSixteen) {
-    ASSERT_TRUE(initModulePlayer(moduleImage, moduleImageSize));
+    ASSERT_TRUE(initModulePlayer(moduleImage, moduleImageSize - 1));  // without the zero byte
     ModulePlayer& player = *activePlayer.load();
     EXPECT_EQ(player.channelCount, 4);
     EXPECT_EQ(player.songLength, 17);
@@ -163,7 +160,6 @@ TEST(ShippedSong, PlaysOrderZeroOnceThenLoopsOrdersOneToSixteen) {
             << i;
     }
 }
-#endif
 
 }  // namespace
 

@@ -16,9 +16,7 @@
 #include <cstring>
 #include <vector>
 
-#ifdef INTRO_HAS_SONG
 #include "embedded_assets.h"
-#endif
 
 namespace {
 
@@ -89,12 +87,6 @@ bool parseOptions(int argc, char** argv, Options& options) {
             return false;
         }
     }
-#ifndef INTRO_HAS_SONG
-    if (options.modulePath == nullptr) {
-        std::fprintf(stderr, "modrender: no embedded song in this build; give --module FILE\n");
-        return false;
-    }
-#endif
     return true;
 }
 
@@ -150,10 +142,8 @@ int main(int argc, char** argv) {
         image = fileBytes.data();
         imageSize = fileBytes.size();
     } else {
-#ifdef INTRO_HAS_SONG
         image = moduleImage;
-        imageSize = moduleImageSize;
-#endif
+        imageSize = moduleImageSize - 1;  // the embedding adds one zero byte
     }
     if (!initModulePlayer(image, imageSize)) {
         std::fprintf(stderr, "modrender: unsupported module\n");
