@@ -35,7 +35,7 @@ struct Channel {
     uint8_t offsetMemory;
     int16_t volume;  // normally 0..64
     int32_t portaTarget;
-    int32_t period;  // sounding period
+    int32_t period;  // sounding period, 0..maxPeriod after each tick
     Oscillator vibrato;
     Oscillator tremolo;
     const int8_t* sampleData;  // null: the channel is silent
@@ -46,6 +46,12 @@ struct Channel {
     int32_t mixVolume;         // 0..64, tremolo applied
     int32_t fraction;          // fractional play position, 0..65535
 };
+
+// The longest period a channel holds. Portamento down has no end of its own; held here, a
+// period plus anything later added to it (a slide of at most 255 a tick, a vibrato offset of
+// -31 to +30) stays far inside 32 bits, and every divisor the vibrato can make of it lies in
+// (0x500000 / 2, 0x500000], so the step is 1: the slowest a channel plays that still moves.
+constexpr int32_t maxPeriod = 0x500000 - 30;
 
 constexpr int maxChannels = 32;
 constexpr int instrumentCount = 31;

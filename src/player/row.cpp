@@ -46,12 +46,19 @@ void takeOscillatorParam(Oscillator& oscillator, uint8_t param) {
     if (param & 15) oscillator.depth = param & 15;
 }
 
-void loopPattern(ModulePlayer& player, int32_t count) {
+// All channels share one pattern loop. Were every E6x of a row counted, a second one would
+// undo the first (E61 twice: the first arms the loop and jumps, the second clears the count)
+// and each pass would repeat the row's effects in the same state, for ever. So only the first
+// channel's E6x with a count is counted in a row; the loop start (E60) is the same row
+// whichever channel sets it.
+void loopPattern(ModulePlayer& player, int32_t count, bool& loopCounted) {
     const int32_t row = player.row.load(std::memory_order_relaxed);
     if (count == 0) {
         player.loopRow = row;
         return;
     }
+    if (loopCounted) return;
+    loopCounted = true;
     if (player.loopCount == 0) {
         player.loopCount = count;
     } else if (player.loopCount >= 2) {
@@ -73,13 +80,13 @@ int32_t limitRowTicks(int64_t ticks) {
     return static_cast<int32_t>(ticks < maxRowTicks ? ticks : maxRowTicks);
 }
 
-void startExtended(ModulePlayer& player, Channel& channel, uint8_t param) {
+void startExtended(ModulePlayer& player, Channel& channel, uint8_t param, bool& loopCounted) {
     const int32_t x = param & 15;
     switch (param >> 4) {
         case extendedFinePortaUp: channel.period -= x; break;
         case extendedFinePortaDown: channel.period += x; break;
         case extendedVibratoWave: channel.vibrato.waveform = param & 7; break;
-        case extendedPatternLoop: loopPattern(player, x); break;
+        case extendedPatternLoop: loopPattern(player, x, loopCounted); break;
         case extendedTremoloWave: channel.tremolo.waveform = param & 7; break;
         case extendedFineVolumeUp: {
             const int32_t raised = channel.volume + x;
@@ -115,7 +122,7 @@ void setSpeedOrTempo(ModulePlayer& player, uint8_t param) {
     }
 }
 
-void startEffect(ModulePlayer& player, Channel& channel, const Cell& cell, bool noteSounds) {
+void startEffect(ModulePlayer& player, Channel& channel, const Cell& cell, bool noteSounds, bool& loopCounted) {
     const uint8_t param = cell.param;
     switch (cell.effect) {
         case effectTonePorta:
@@ -145,7 +152,7 @@ void startEffect(ModulePlayer& player, Channel& channel, const Cell& cell, bool 
                 player.nextOrder = wrapOrder(player, player.orderIndex.load(std::memory_order_relaxed) + 1);
             player.nextRow = breakRow(param);
             break;
-        case effectExtended: startExtended(player, channel, param); break;
+        case effectExtended: startExtended(player, channel, param, loopCounted); break;
         case effectSpeed: setSpeedOrTempo(player, param); break;
         default: break;  // 0, 1, 2, 6's slide, 8 and A act on later ticks or not at all
     }
@@ -158,6 +165,7 @@ void processRow(ModulePlayer& player) {
     const int32_t order = player.orderIndex.load(std::memory_order_relaxed);
     const int32_t row = player.row.load(std::memory_order_relaxed);
     const int32_t pattern = player.orderTable[order];
+    bool loopCounted = false;
     for (int32_t c = 0; c < player.channelCount; ++c) {
         Channel& channel = player.channels[c];
         channel.tremolo.value = 0;
@@ -182,7 +190,7 @@ void processRow(ModulePlayer& player) {
             if (!glides && !delayed) triggerNote(channel);
         }
 
-        if (cell.effect != 0 || cell.param != 0) startEffect(player, channel, cell, noteSounds);
+        if (cell.effect != 0 || cell.param != 0) startEffect(player, channel, cell, noteSounds, loopCounted);
         channel.effect = cell.effect;
         channel.param = cell.param;
     }

@@ -74,8 +74,16 @@ void runEffect(ModulePlayer& player, Channel& channel, int32_t tick) {
     }
 }
 
+// Portamento up may drive the period below 0 and portamento down without end; a period at 0
+// has no pitch at all.
+int32_t limitPeriod(int32_t period) {
+    return period < 0 ? 0 : (period > maxPeriod ? maxPeriod : period);
+}
+
 // Step in 16.16 from the period and the vibrato offset; 0 for a period of 0 or a divisor at or
-// below 0.
+// below 0. A channel with a step of 0 does not move through its sample, and it is mixed at
+// volume 0: holding one sample value would only add a constant offset, with a click where it
+// starts.
 uint32_t stepFor(const ModulePlayer& player, const Channel& channel) {
     if (channel.period == 0) return 0;
     const int32_t divisor = channel.period + (channel.vibrato.value >> 7);
@@ -89,9 +97,9 @@ void applyTickEffects(ModulePlayer& player) {
     for (int32_t c = 0; c < player.channelCount; ++c) {
         Channel& channel = player.channels[c];
         if (channel.effect != 0 || channel.param != 0) runEffect(player, channel, player.tick);
-        if (channel.period < 0) channel.period = 0;
+        channel.period = limitPeriod(channel.period);
         channel.step = stepFor(player, channel);
-        channel.mixVolume = limitVolume(channel.volume + (channel.tremolo.value >> 6));
+        channel.mixVolume = channel.step == 0 ? 0 : limitVolume(channel.volume + (channel.tremolo.value >> 6));
     }
 }
 

@@ -6,7 +6,8 @@
 // Beyond the sanitizers the entry point checks what must hold for every module:
 //  - a refused module leaves activePlayer null, an accepted one publishes 1 to 31 channels;
 //  - the song position stays valid (order index inside the song, row at most 65);
-//  - every channel's mixVolume stays within 0 to 64;
+//  - every channel's mixVolume stays within 0 to 64, its period within 0 to maxPeriod, and a
+//    channel whose step is 0 is mixed at volume 0;
 //  - rendering in one call and in calls of assorted sizes gives the same samples, and a call
 //    for 0 or fewer frames writes nothing.
 // A broken rule prints what broke and aborts, which libFuzzer records as a crash.
@@ -41,8 +42,10 @@ void checkPlayerState(const ModulePlayer& player) {
     if (order < 0 || order > lastOrder) failCheck("orderIndex left the song");
     if (row < 0 || row > largestRow) failCheck("row out of range");
     for (int32_t c = 0; c < player.channelCount; ++c) {
-        const int32_t volume = player.channels[c].mixVolume;
-        if (volume < 0 || volume > 64) failCheck("mixVolume outside 0..64");
+        const Channel& channel = player.channels[c];
+        if (channel.mixVolume < 0 || channel.mixVolume > 64) failCheck("mixVolume outside 0..64");
+        if (channel.period < 0 || channel.period > maxPeriod) failCheck("period outside 0..maxPeriod");
+        if (channel.step == 0 && channel.mixVolume != 0) failCheck("a channel with step 0 is mixed");
     }
 }
 

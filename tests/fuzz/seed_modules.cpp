@@ -294,6 +294,44 @@ std::vector<uint8_t> stackedDelaysModule() {
     return assembleModule(draft);
 }
 
+// Pattern loops counted in two channels of one row, once with equal and once with different
+// counts, at one tick a row: counted twice, they would undo each other and hold the song on
+// these rows for ever.
+std::vector<uint8_t> loopInTwoChannelsModule() {
+    ModuleDraft draft = startDraft("M.K.", 4, {0, 1});
+    putOrdinarySamples(draft);
+    putCell(draft, 0, 0, 0, {1, 428, 0xF, 0x01});
+    putCell(draft, 0, 2, 0, {0, 0, 0xE, 0x61});
+    putCell(draft, 0, 2, 1, {0, 0, 0xE, 0x61});
+    putCell(draft, 1, 0, 2, {0, 0, 0xE, 0x60});
+    putCell(draft, 1, 3, 2, {0, 0, 0xE, 0x62});
+    putCell(draft, 1, 3, 3, {0, 0, 0xE, 0x63});
+    return assembleModule(draft);
+}
+
+// Portamento down held on a pattern that jumps to itself at 31 ticks a row: without a limit the
+// period would leave the 32-bit range after some 8.7 million ticks.
+std::vector<uint8_t> endlessPortamentoDownModule() {
+    ModuleDraft draft = startDraft("M.K.", 4, {0});
+    putOrdinarySamples(draft);
+    putCell(draft, 0, 0, 0, {2, 856, 0x2, 0xFF});
+    putCell(draft, 0, 0, 1, {0, 0, 0xF, 0x1F});
+    for (int row = 1; row < rowsPerPattern; ++row) putCell(draft, 0, row, 0, {0, 0, 0x2, 0xFF});
+    putCell(draft, 0, rowsPerPattern - 1, 1, {0, 0, 0xB, 0x00});
+    return assembleModule(draft);
+}
+
+// Portamento up below period 0 on a looped sample whose bytes are all 100: the step falls to 0
+// and the channel must fall silent, not hold the value.
+std::vector<uint8_t> portamentoUpToZeroModule() {
+    ModuleDraft draft = startDraft("M.K.", 4, {0});
+    draft.samples[0] = {16, 0x00, 64, 0, 16};
+    putCell(draft, 0, 0, 0, {1, 113, 0x1, 0xFF});
+    std::vector<uint8_t> image = assembleModule(draft);
+    std::fill(image.end() - 2 * draft.samples[0].lengthWords, image.end(), uint8_t{100});
+    return image;
+}
+
 // Song length 0, no samples, and only empty cells.
 std::vector<uint8_t> emptySongModule() {
     ModuleDraft draft = startDraft("M.K.", 4, {});
@@ -325,6 +363,9 @@ std::vector<SeedModule> buildSeedModules() {
     seeds.push_back(namedSeed("loop-edges.mod", loopEdgesModule()));
     seeds.push_back(namedSeed("long-song.mod", longSongModule()));
     seeds.push_back(namedSeed("stacked-delays.mod", stackedDelaysModule()));
+    seeds.push_back(namedSeed("loop-in-two-channels.mod", loopInTwoChannelsModule()));
+    seeds.push_back(namedSeed("endless-portamento-down.mod", endlessPortamentoDownModule()));
+    seeds.push_back(namedSeed("portamento-up-to-zero.mod", portamentoUpToZeroModule()));
     seeds.push_back(namedSeed("empty-song.mod", emptySongModule()));
     seeds.push_back(namedSeed("cut-in-signature.mod", truncatedTo(effects, signatureOffset + 2)));
     seeds.push_back(namedSeed("cut-in-patterns.mod", truncatedTo(effects, headerBytes + 100)));

@@ -96,13 +96,34 @@ TEST(Mixer, OddChannelCountsStayInRange) {
     }
 }
 
-TEST(Mixer, InstrumentWithoutNoteRepeatsItsFirstByte) {
+// A channel without a period has a step of 0 and adds nothing: holding one sample value would
+// only add a constant offset, with a click where it starts.
+TEST(Mixer, ChannelWithoutPeriodIsSilent) {
     const LoadedModule loaded = loadVoices("M.K.", 4, {{0, 100, 32}}, false);
     ASSERT_NE(loaded.player, nullptr);
-    std::vector<int16_t> out(2 * 2000);
+    std::vector<int16_t> out(2 * 2000, 0x5555);
     renderFrames(out.data(), 2000);
-    for (int i = 0; i < 2000; ++i) ASSERT_EQ(out[2 * i], 100 * 32) << i;
+    for (int i = 0; i < 2 * 2000; ++i) ASSERT_EQ(out[i], 0) << i;
     EXPECT_EQ(loaded.player->channels[0].position, 0u);
+}
+
+// Portamento up below 0 leaves the period at 0: from the next tick on the channel is silent,
+// not held at its last sample value.
+TEST(Mixer, PortamentoUpBelowZeroSilencesTheChannel) {
+    TestModule module;
+    addPattern(module);
+    module.samples.push_back(constantSample(64, 100, 0, 64));
+    setCell(module, 0, 0, 0, 1, 113, 0x1, 0xFF);
+    const LoadedModule loaded = loadModule(module);
+    ASSERT_NE(loaded.player, nullptr);
+    std::vector<int16_t> out(2 * 4 * 882);
+    renderFrames(out.data(), 4 * 882);
+    for (int i = 0; i < 4 * 882; ++i) {
+        const bool firstTick = i < 882;
+        ASSERT_EQ(out[2 * i], firstTick ? 6400 : 0) << i;
+        ASSERT_EQ(out[2 * i + 1], firstTick ? 2133 : 0) << i;
+    }
+    EXPECT_EQ(loaded.player->channels[0].period, 0);
 }
 
 TEST(Mixer, OneShotSampleStopsAtItsEnd) {

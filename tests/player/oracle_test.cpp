@@ -105,7 +105,8 @@ TestModule oracleModule(const OracleCase& c) {
 // there); two pattern delays in one row (they multiply here); pattern-break rows above 63
 // (limited to 63 here); a pattern break in an earlier channel than a position jump of the same
 // row (the break's row is kept here, row 0 there); a pattern loop whose start and end are in
-// different channels (one loop for the whole player here, one per channel there); and jumps
+// different channels, or with different counts in two channels of one row (one loop for the
+// whole player here, counted once a row, one per channel there); and jumps
 // that come back to the row they leave (no row change to observe). Rows that change the tempo
 // are compared by position only (see expectSameRowStarts).
 TEST(Oracle, RowStartsMatchTheReferencePlayer) {
@@ -164,6 +165,19 @@ TEST(Oracle, RowStartsMatchTheReferencePlayer) {
              setEffect(m, 0, 33, 2, 0xE, 0x61);
              setEffect(m, 1, 0, 3, 0xE, 0x60);
              setEffect(m, 1, 4, 3, 0xE, 0x63);
+         },
+         {}},
+        {"the same loop in two channels of one row", {0, 1},
+         [](TestModule& m) {
+             setEffect(m, 0, 0, 1, 0xF, 0x02);
+             setEffect(m, 0, 8, 1, 0xE, 0x60);
+             setEffect(m, 0, 8, 2, 0xE, 0x60);
+             setEffect(m, 0, 12, 1, 0xE, 0x61);
+             setEffect(m, 0, 12, 2, 0xE, 0x61);
+             setEffect(m, 1, 4, 2, 0xE, 0x60);
+             setEffect(m, 1, 4, 3, 0xE, 0x60);
+             setEffect(m, 1, 6, 2, 0xE, 0x62);
+             setEffect(m, 1, 6, 3, 0xE, 0x62);
          },
          {}},
         {"pattern delays", {0, 1},

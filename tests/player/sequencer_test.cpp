@@ -2,6 +2,7 @@
 #include "player_harness.h"
 
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -65,10 +66,7 @@ TEST(Sequencer, EffectsTickByTick) {
         {"portamento up",
          [](TestModule& m) { setCell(m, 0, 0, 0, 1, 428, 0x1, 0x10); },
          Field::period, {428, 412, 396, 380, 364, 348, 348}},
-        {"portamento up below 0 silences by a step of 0",
-         [](TestModule& m) { setCell(m, 0, 0, 0, 1, 113, 0x1, 0xFF); },
-         Field::step, {46397, 0, 0}},
-        {"portamento down has no upper limit",
+        {"portamento down",
          [](TestModule& m) { setCell(m, 0, 0, 0, 1, 4000, 0x2, 0xFF); },
          Field::period, {4000, 4255, 4510, 4765, 5020, 5275}},
         {"tone portamento glides without a restart and stops on the target",
@@ -252,6 +250,40 @@ TEST(Sequencer, NewNotesResetOscillatorPhasesOnlyForWaveformsUpTo3) {
         traceField(*loaded.player, 0, Field::step, 1);
         EXPECT_EQ(loaded.player->channels[0].vibrato.phase, waveform <= 3 ? 0 : 15) << waveform;
     }
+}
+
+// Portamento down held for hours: 2FF on every row at 31 ticks a row. The period stops at
+// maxPeriod, and there every vibrato offset still leaves a step of 1.
+TEST(Sequencer, PortamentoDownStopsAtTheLongestPeriod) {
+    TestModule module = effectModule();
+    // The note in order 0, then 11 x 64 rows x 30 slides of 255 take the period past the bound.
+    module.orders = {0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2};
+    addPattern(module);
+    addPattern(module);
+    setEffect(module, 0, 0, 1, 0xF, 0x1F);
+    setCell(module, 0, 0, 0, 1, 428, 0x2, 0xFF);
+    for (int32_t row = 1; row < 64; ++row) setEffect(module, 0, row, 0, 0x2, 0xFF);
+    for (int32_t row = 0; row < 64; ++row) setEffect(module, 1, row, 0, 0x2, 0xFF);
+    setEffect(module, 2, 0, 0, 0xE, 0x42);  // square: offsets +29 and -31
+    for (int32_t row = 1; row < 64; ++row) setEffect(module, 2, row, 0, 0x4, 0x8F);
+    LoadedModule loaded = loadModule(module);
+    ASSERT_NE(loaded.player, nullptr);
+    ModulePlayer& player = *loaded.player;
+    const Channel& channel = player.channels[0];
+    std::set<int32_t> vibratoOffsets;
+    while (player.orderIndex.load() < 12) {
+        sequencerTick(player);
+        ASSERT_GE(channel.period, 0);
+        ASSERT_LE(channel.period, maxPeriod);
+    }
+    EXPECT_EQ(channel.period, maxPeriod);
+    while (player.orderIndex.load() == 12) {
+        sequencerTick(player);
+        ASSERT_EQ(channel.period, maxPeriod);
+        ASSERT_EQ(channel.step, 1u) << "vibrato " << channel.vibrato.value;
+        vibratoOffsets.insert(channel.vibrato.value >> 7);
+    }
+    EXPECT_EQ(vibratoOffsets, (std::set<int32_t>{-31, 0, 29}));
 }
 
 TEST(EvaluateOscillator, Waveforms) {

@@ -106,6 +106,29 @@ TEST(Timing, RowLengthsAndJumps) {
              setEffect(m, 1, 2, 1, 0xE, 0x61);
          },
          rowRange(0, 0, 63) + rowRange(1, 0, 2) + rowRange(1, 60, 63) + rowRange(0, 0, 0), {}},
+        // One pattern loop for the whole player: in one row only the first channel's E6x with
+        // a count is counted, so the song always moves on.
+        {"E61 in two channels of one row loops once", {0},
+         [](TestModule& m) {
+             setEffect(m, 0, 0, 2, 0xF, 0x01);
+             setEffect(m, 0, 2, 0, 0xE, 0x61);
+             setEffect(m, 0, 2, 1, 0xE, 0x61);
+         },
+         rowRange(0, 0, 2) + rowRange(0, 0, 2) + rowRange(0, 3, 5), {}},
+        {"E62 then E63 in one row: the first channel's count", {0},
+         [](TestModule& m) {
+             setEffect(m, 0, 0, 2, 0xF, 0x01);
+             setEffect(m, 0, 2, 0, 0xE, 0x62);
+             setEffect(m, 0, 2, 3, 0xE, 0x63);
+         },
+         rowRange(0, 0, 2) + rowRange(0, 0, 2) + rowRange(0, 0, 2) + rowRange(0, 3, 4), {}},
+        {"E60 before E61 in one row: the start is set, the count is the E61's", {0},
+         [](TestModule& m) {
+             setEffect(m, 0, 0, 2, 0xF, 0x01);
+             setEffect(m, 0, 3, 0, 0xE, 0x60);
+             setEffect(m, 0, 3, 1, 0xE, 0x61);
+         },
+         rowRange(0, 0, 3) + rowRange(0, 3, 5), {}},
         {"EE2 at speed 6: 18 ticks", {0}, [](TestModule& m) { setEffect(m, 0, 0, 2, 0xE, 0xE2); },
          rowRange(0, 0, 2), {{1, 18 * 882}, {2, 24 * 882}}},
         {"EE1 and EE2 in one row multiply", {0},
