@@ -1,78 +1,9 @@
-// The per-tick half of the sequencer: effects that act on every tick, the step and mix volume
-// of every channel, and the advance of tick, row and song position.
+// Every tick of a row: the every-tick half of each channel's effect (effects.cpp), the step and
+// mix volume of every channel, then the advance of tick, row and song position.
+#include "effects.h"
 #include "sequencer.h"
 
 namespace {
-
-void runArpeggio(Channel& channel, int32_t tick) {
-    const int32_t phase = tick % 3;
-    if (phase == 0) {
-        channel.period = channel.notePeriod;
-        return;
-    }
-    const int32_t semitones = phase == 1 ? channel.param >> 4 : channel.param & 15;
-    const uint32_t product = static_cast<uint32_t>(channel.notePeriod) *
-                             static_cast<uint32_t>(semitoneTable[semitones]);
-    channel.period = static_cast<int32_t>(product >> 16);
-}
-
-void advanceOscillator(Oscillator& oscillator, uint32_t& randomSeed) {
-    oscillator.phase = static_cast<uint8_t>(oscillator.phase + oscillator.speed);
-    evaluateOscillator(oscillator, randomSeed);
-}
-
-void runExtended(Channel& channel, int32_t tick) {
-    const int32_t x = channel.param & 15;
-    switch (channel.param >> 4) {
-        case extendedRetrigger:
-            if (tick != 0 && x != 0 && tick % x == 0) {
-                channel.position = 0;
-                channel.fraction = 0;
-            }
-            break;
-        case extendedNoteCut:
-            if (tick >= x) channel.volume = 0;
-            break;
-        case extendedNoteDelay:
-            if (tick == x) {
-                channel.position = 0;
-                channel.fraction = 0;
-                channel.period = channel.notePeriod;
-            }
-            break;
-        default: break;
-    }
-}
-
-void runEffect(ModulePlayer& player, Channel& channel, int32_t tick) {
-    const uint8_t param = channel.param;
-    if (channel.effect == effectArpeggio) {
-        runArpeggio(channel, tick);
-        return;
-    }
-    if (channel.effect == effectExtended) {
-        runExtended(channel, tick);
-        return;
-    }
-    if (tick == 0) return;  // the rest only act after the row's first tick
-    switch (channel.effect) {
-        case effectPortaUp: channel.period -= param; break;
-        case effectPortaDown: channel.period += param; break;
-        case effectTonePorta: slideTowardsTarget(channel, param != 0 ? param : channel.portaSpeed); break;
-        case effectVibrato: advanceOscillator(channel.vibrato, player.randomSeed); break;
-        case effectTonePortaSlide:
-            slideVolume(channel, param);
-            slideTowardsTarget(channel, channel.portaSpeed);
-            break;
-        case effectVibratoSlide:
-            advanceOscillator(channel.vibrato, player.randomSeed);
-            slideVolume(channel, param);
-            break;
-        case effectTremolo: advanceOscillator(channel.tremolo, player.randomSeed); break;
-        case effectVolumeSlide: slideVolume(channel, param); break;
-        default: break;
-    }
-}
 
 // Portamento up may drive the period below 0 and portamento down without end; a period at 0
 // has no pitch at all.
@@ -96,7 +27,8 @@ uint32_t stepFor(const ModulePlayer& player, const Channel& channel) {
 void applyTickEffects(ModulePlayer& player) {
     for (int32_t c = 0; c < player.channelCount; ++c) {
         Channel& channel = player.channels[c];
-        if (channel.effect != 0 || channel.param != 0) runEffect(player, channel, player.tick);
+        if (channel.effect != 0 || channel.param != 0)
+            rulesFor(channel.effect, channel.param).run(player, channel, player.tick);
         channel.period = limitPeriod(channel.period);
         channel.step = stepFor(player, channel);
         channel.mixVolume = channel.step == 0 ? 0 : limitVolume(channel.volume + (channel.tremolo.value >> 6));

@@ -184,6 +184,12 @@ TEST(Sequencer, EffectsTickByTick) {
         {"retrigger E93",
          [](TestModule& m) { setCell(m, 0, 0, 0, 1, 428, 0xE, 0x93); },
          Field::position, {0, 164, 329, 0, 164, 329}},
+        {"retrigger E93 on a row without a note does not restart on its first tick",
+         [](TestModule& m) {
+             setCell(m, 0, 0, 0, 1, 428);
+             setCell(m, 0, 1, 0, 0, 0, 0xE, 0x93);
+         },
+         Field::position, {0, 164, 329, 494, 659, 824, 989, 1153, 1318, 0}},
         {"retrigger E90 never fires",
          [](TestModule& m) { setCell(m, 0, 0, 0, 1, 428, 0xE, 0x90); },
          Field::position, {0, 164, 329, 494, 659, 824}},
