@@ -1,0 +1,127 @@
+#include "show_replay.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "embedded_assets.h"
+#include "gfx/display_state.h"
+#include "offscreen_target.h"
+#include "player/module_player.h"
+#include "scenes/director.h"
+#include "scenes/overlays.h"
+#include "scenes/text_pages.h"
+
+namespace {
+
+constexpr int64_t audioFramesPerSecond = 44100;
+
+// Puts back what an earlier replay in this process left in the show's globals and in GL state,
+// so that the start-up below sees what a fresh program sees.
+void forgetEarlierReplay() {
+    const bool built = sceneDirector.resourcesBuilt;
+    sceneDirector = SceneDirector{};
+    sceneDirector.resourcesBuilt = built;
+    textPager = TextPager{};
+    // The program never seeds rand; glibc's unseeded sequence is that of seed 1.
+    std::srand(1);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+// The song position after exactly `frame` video frames of audio.
+void renderAudioUpTo(ShowReplay& replay, int64_t frame) {
+    const int64_t target = frame * audioFramesPerSecond / replay.fps;
+    const int32_t frames = static_cast<int32_t>(target - replay.audioRendered);
+    if (frames <= 0) return;
+    std::fill(replay.scratch.begin(), replay.scratch.end(), int16_t{0});
+    renderFrames(replay.scratch.data(), frames);
+    replay.audioRendered = target;
+}
+
+FrameInputs songInputs(const ShowReplay& replay) {
+    const ModulePlayer* player = activePlayer.load(std::memory_order_acquire);
+    FrameInputs inputs;
+    inputs.time = static_cast<float>(static_cast<double>(replay.frame) / replay.fps);
+    inputs.playing = true;
+    inputs.havePosition = true;
+    inputs.orderIndex = player->orderIndex.load(std::memory_order_relaxed);
+    inputs.row = player->row.load(std::memory_order_relaxed);
+    return inputs;
+}
+
+}  // namespace
+
+void openReplayTarget(const char* program, int32_t maxWidth, int32_t maxHeight) {
+    displayState.window = openOffscreenTarget(program, maxWidth, maxHeight);
+}
+
+ShowReplay startReplay(int32_t width, int32_t height, int32_t fps) {
+    forgetEarlierReplay();
+    displayState.width = width;
+    displayState.height = height;
+    displayState.fullscreen = true;
+    updateViewport();
+    if (badge.program == nullptr) {
+        initBadge();
+    } else {
+        placeBadgeAtRest();
+    }
+    const bool built = sceneDirector.resourcesBuilt;
+    startMainScene();
+    // The start-up call builds and lays out; a later start only resets, so lay out again.
+    if (built) updateLayout();
+    badge.rising = true;
+    sceneDirector.overlayOn = false;
+    if (!initModulePlayer(moduleImage, moduleImageSize)) {
+        std::fprintf(stderr, "replay: the embedded module is not supported\n");
+        std::exit(1);
+    }
+    ShowReplay replay;
+    replay.fps = fps;
+    replay.scratch.resize(static_cast<size_t>(audioFramesPerSecond / fps + 1) * 2);
+    return replay;
+}
+
+void resizeReplay(int32_t width, int32_t height) {
+    displayState.width = width;
+    displayState.height = height;
+    updateViewport();
+}
+
+void stepReplayTo(ShowReplay& replay, int64_t frame) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    while (replay.frame < frame) {
+        ++replay.frame;
+        renderAudioUpTo(replay, replay.frame);
+        if (replay.frame == frame) glDisable(GL_SCISSOR_TEST);
+        drawFrameWith(songInputs(replay));
+    }
+    glDisable(GL_SCISSOR_TEST);
+}
+
+int64_t replayFrameAt(const ShowReplay& replay, double seconds) {
+    return std::llround(seconds * replay.fps);
+}
+
+Picture readReplayPicture() {
+    Picture picture;
+    picture.width = displayState.width;
+    picture.height = displayState.height;
+    const size_t rowBytes = static_cast<size_t>(picture.width) * 4;
+    std::vector<uint8_t> bottomUp(rowBytes * picture.height);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, picture.width, picture.height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    picture.rgba.resize(bottomUp.size());
+    for (int32_t y = 0; y < picture.height; ++y) {
+        const uint8_t* from = bottomUp.data() + (picture.height - 1 - y) * rowBytes;
+        std::copy(from, from + rowBytes, picture.rgba.data() + y * rowBytes);
+    }
+    // The show never blends, and what the window shows does not depend on alpha.
+    for (size_t i = 3; i < picture.rgba.size(); i += 4) picture.rgba[i] = 255;
+    return picture;
+}

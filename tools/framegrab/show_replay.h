@@ -1,0 +1,54 @@
+// The show replayed deterministically and offscreen, as framegrab and the golden-frame tests
+// see it: the real director draws frame after frame while a simulated clock advances 1/fps
+// seconds per frame, and the real module player renders exactly the audio of that time into a
+// scratch buffer, so the song position on frame k is that of k / fps seconds of delivered
+// audio. The stream counts as playing throughout.
+//
+// This is the one place that knows how the program starts the show and which global state a
+// fresh start must reset; everything that replays the show goes through it.
+// Main thread, with the context of openReplayTarget current.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// The replay's progress: the frame drawn last and the audio rendered for it.
+struct ShowReplay {
+    int32_t fps = 60;
+    int64_t frame = -1;  // the frame drawn last; -1 before the first
+    int64_t audioRendered = 0;
+    std::vector<int16_t> scratch;  // one video frame's audio, thrown away
+};
+
+// RGBA bytes, rows top-down, alpha opaque.
+struct Picture {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+// A hidden GLES 3.0 context drawing into a framebuffer object of maxWidth x maxHeight: every
+// replay size up to that fits, drawn in its bottom-left corner as the viewport puts it.
+// Once per process; failures end it (status 1) with a line on stderr naming `program`.
+void openReplayTarget(const char* program, int32_t maxWidth, int32_t maxHeight);
+
+// The program's start-up from the viewport on (badge, main-scene resources, rise armed,
+// player), at width x height, without audio output. May be called again in the same process:
+// it puts back everything a previous replay changed (director, pages, badge, clear colour, the
+// C library's rand sequence), so each replay starts as a fresh program does.
+ShowReplay startReplay(int32_t width, int32_t height, int32_t fps);
+
+// A size change as the F11 key makes it between two frames: the new size and the viewport,
+// with layoutChanged set for the next frame.
+void resizeReplay(int32_t width, int32_t height);
+
+// Draws the frames after the last one up to `frame` (not before the last one). Only `frame`
+// is drawn in full; the frames before it go through every GL call and state change with a
+// 1 x 1 scissor box, so the rasteriser skips almost all of their fragment work.
+void stepReplayTo(ShowReplay& replay, int64_t frame);
+
+// The frame number that shows the show at `seconds`, rounded to the nearest frame.
+int64_t replayFrameAt(const ShowReplay& replay, double seconds);
+
+// What the window would show now: the current display size, read back from the target.
+Picture readReplayPicture();
