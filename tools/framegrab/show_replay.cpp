@@ -56,6 +56,7 @@ FrameInputs songInputs(const ShowReplay& replay) {
 }  // namespace
 
 void openReplayTarget(const char* program, int32_t maxWidth, int32_t maxHeight) {
+    if (displayState.window != nullptr) return;
     displayState.window = openOffscreenTarget(program, maxWidth, maxHeight);
 }
 

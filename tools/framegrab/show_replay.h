@@ -29,7 +29,8 @@ struct Picture {
 
 // A hidden GLES 3.0 context drawing into a framebuffer object of maxWidth x maxHeight: every
 // replay size up to that fits, drawn in its bottom-left corner as the viewport puts it.
-// Once per process; failures end it (status 1) with a line on stderr naming `program`.
+// The first call opens it, later calls keep it. Failures end the process (status 1) with a
+// line on stderr naming `program`.
 void openReplayTarget(const char* program, int32_t maxWidth, int32_t maxHeight);
 
 // The program's start-up from the viewport on (badge, main-scene resources, rise armed,
