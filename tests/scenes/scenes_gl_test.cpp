@@ -20,6 +20,7 @@
 #include "scenes/floor.h"
 #include "scenes/overlays.h"
 #include "scenes/text_pages.h"
+#include "show_replay.h"
 
 namespace {
 
@@ -106,20 +107,11 @@ void setWindow(int32_t width, int32_t height) {
     updateViewport();
 }
 
-// The program's start-up order from the viewport on: badge, main-scene resources, rise armed.
-// Each test runs in a process of its own under CTest; the reset of the director and the clear
-// colour lets them share one process as well.
+// The program's start-up from the viewport on, as a fresh program makes it: the tests run in
+// one process (whole or shuffled) as well as one per process under CTest.
 void startShow(int32_t width, int32_t height) {
     ASSERT_NE(openGlTestContext(1920, 1080), nullptr) << "no GLES 3.0 context (DISPLAY unset?)";
-    const bool built = sceneDirector.resourcesBuilt;
-    sceneDirector = SceneDirector{};
-    sceneDirector.resourcesBuilt = built;
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    setWindow(width, height);
-    initBadge();
-    startMainScene();
-    badge.rising = true;
-    sceneDirector.overlayOn = false;
+    restartShow(width, height);
 }
 
 FrameInputs song(float time, int32_t order, int32_t row) {

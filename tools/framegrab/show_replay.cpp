@@ -21,7 +21,7 @@ constexpr int64_t audioFramesPerSecond = 44100;
 
 // Puts back what an earlier replay in this process left in the show's globals and in GL state,
 // so that the start-up below sees what a fresh program sees.
-void forgetEarlierReplay() {
+void forgetEarlierShow() {
     const bool built = sceneDirector.resourcesBuilt;
     sceneDirector = SceneDirector{};
     sceneDirector.resourcesBuilt = built;
@@ -60,8 +60,8 @@ void openReplayTarget(const char* program, int32_t maxWidth, int32_t maxHeight) 
     displayState.window = openOffscreenTarget(program, maxWidth, maxHeight);
 }
 
-ShowReplay startReplay(int32_t width, int32_t height, int32_t fps) {
-    forgetEarlierReplay();
+void restartShow(int32_t width, int32_t height) {
+    forgetEarlierShow();
     displayState.width = width;
     displayState.height = height;
     displayState.fullscreen = true;
@@ -77,6 +77,10 @@ ShowReplay startReplay(int32_t width, int32_t height, int32_t fps) {
     if (built) updateLayout();
     badge.rising = true;
     sceneDirector.overlayOn = false;
+}
+
+ShowReplay startReplay(int32_t width, int32_t height, int32_t fps) {
+    restartShow(width, height);
     if (!initModulePlayer(moduleImage, moduleImageSize)) {
         std::fprintf(stderr, "replay: the embedded module is not supported\n");
         std::exit(1);

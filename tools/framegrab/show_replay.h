@@ -33,10 +33,13 @@ struct Picture {
 // line on stderr naming `program`.
 void openReplayTarget(const char* program, int32_t maxWidth, int32_t maxHeight);
 
-// The program's start-up from the viewport on (badge, main-scene resources, rise armed,
-// player), at width x height, without audio output. May be called again in the same process:
-// it puts back everything a previous replay changed (director, pages, badge, clear colour, the
-// C library's rand sequence), so each replay starts as a fresh program does.
+// The program's start-up from the viewport on (badge, main-scene resources, rise armed) at
+// width x height, in whatever context is current. May be called again in the same process: it
+// puts back everything an earlier show changed (director, pages, badge, layout, clear colour,
+// the C library's rand sequence), so each start is that of a fresh program.
+void restartShow(int32_t width, int32_t height);
+
+// restartShow, then the module player over the embedded song; no audio output.
 ShowReplay startReplay(int32_t width, int32_t height, int32_t fps);
 
 // A size change as the F11 key makes it between two frames: the new size and the viewport,
