@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -50,6 +51,9 @@ struct GoldenRun {
     std::vector<Capture> captures;
 };
 
+// Test names and failure messages show the run by its name.
+void PrintTo(const GoldenRun& run, std::ostream* out) { *out << run.name; }
+
 const std::vector<GoldenRun>& goldenRuns() {
     static const std::vector<GoldenRun> runs = {
         // The opening and the entry into the main scene; short enough for the emulated run.
@@ -75,6 +79,9 @@ const std::vector<GoldenRun>& goldenRuns() {
           {pageRest(5), "page5-rest"},
           {pageRest(6), "page6-rest"}}},
         {"show1920", 1920, 1080, 60, {}, {{mainEntry + 24, "badge-rising-1920"}}},
+        // An ultrawide screen (UI scale 3) is the common size on which a six-line page reaches
+        // up into the logo: the text must cover it.
+        {"ultrawide2560", 2560, 1080, 60, {}, {{pageRest(2), "page2-rest-2560"}}},
         // The page change seen at 10 frames per second (entry on frame 52): page 0 on its way
         // out, page 1 on its way in.
         {"fps10", 640, 480, 10, {}, {{52 + 106, "fps10-page0-leaving"}, {52 + 120, "fps10-page1"}}},
@@ -169,7 +176,7 @@ void checkCapture(const GoldenRun& run, const Capture& capture) {
 
 class GoldenFrames : public testing::TestWithParam<GoldenRun> {
 protected:
-    static void SetUpTestSuite() { openReplayTarget("golden frames", 1920, 1080); }
+    static void SetUpTestSuite() { openReplayTarget("golden frames", 2560, 1080); }
 };
 
 TEST_P(GoldenFrames, MatchTheReferences) {
