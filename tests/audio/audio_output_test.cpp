@@ -43,11 +43,24 @@ TEST(AudioOutputWithoutServer, StaysDownAndSilent) {
     EXPECT_FALSE(songAdvancesWithin(300ms));
 }
 
-// Corked until the player is published and playback starts; from then on the audio thread
-// answers the server's requests and the song advances, while this thread keeps asking whether
-// the stream plays (as every frame does).
+// Bytes the server has asked for and the write callback has not written: only a write request
+// raises it, only a write lowers it.
+std::size_t unansweredRequest() {
+    std::lock_guard<std::mutex> guard(audioOutput.lock);
+    const std::size_t writable = pa_stream_writable_size(audioOutput.stream);
+    return writable == static_cast<std::size_t>(-1) ? 0 : writable;
+}
+
+// A corked stream gets the server's first write request at once, and the write callback leaves
+// it unanswered even with the player published (the player is published before the output
+// comes up here, so that only the stream's state stands between the request and the mixer).
+// After startPlayback the audio thread answers the requests and the song advances, while this
+// thread keeps asking whether the stream plays (as every frame does).
 TEST(AudioOutputWithServer, PlaysOnlyAfterStartPlayback) {
     ASSERT_NE(std::getenv("PULSE_SERVER"), nullptr) << "run through with-sound-server.sh";
+    ASSERT_TRUE(initModulePlayer(moduleImage, moduleImageSize - 1));
+    ModulePlayer* player = activePlayer.load(std::memory_order_acquire);
+    const int32_t samplesToTick = player->samplesToTick;
     startAudioOutput();
     ASSERT_TRUE(audioOutput.running);
     {
@@ -55,11 +68,12 @@ TEST(AudioOutputWithServer, PlaysOnlyAfterStartPlayback) {
         EXPECT_EQ(pa_stream_get_state(audioOutput.stream), PA_STREAM_READY);
     }
     EXPECT_FALSE(isPlaying());
-    ASSERT_TRUE(initModulePlayer(moduleImage, moduleImageSize - 1));
+    const auto end = std::chrono::steady_clock::now() + 3s;
+    while (unansweredRequest() == 0 && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_GT(unansweredRequest(), 0u) << "no write request reached the corked stream";
     // Any rendering would have moved the tick countdown.
-    ModulePlayer* player = activePlayer.load(std::memory_order_acquire);
-    const int32_t samplesToTick = player->samplesToTick;
-    std::this_thread::sleep_for(200ms);
     EXPECT_EQ(player->samplesToTick, samplesToTick) << "rendered while corked";
 
     startPlayback();
