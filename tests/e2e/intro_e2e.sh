@@ -12,7 +12,8 @@ compared_seconds=20
 
 # The song is heard exactly as the reference renderer plays the embedded module: the capture of
 # the first 20 s after the stream starts is bit-identical. Once the music has run that long the
-# show has left the black opening. Escape then ends the program with status 0.
+# show is in its main scene (entered 5.1 s into the song): the logo stands in its place. Escape
+# then ends the program with status 0.
 scenario_sound() {
   start_display
   start_sound_server
@@ -28,7 +29,10 @@ scenario_sound() {
     process_ended "$intro_pid" && fail "intro ended while playing"
   done
   [ "$status" -eq 0 ] || fail "the captured audio is not the song (status $status)"
-  [ "$(screen_maximum)" -gt 0 ] || fail "the screen is still black after ${compared_seconds}s of music"
+  local missing
+  missing=$(logo_texels_missing)
+  [ "$missing" = 0 ] ||
+    fail "after ${compared_seconds}s of music the logo is not in place ($missing texels missing)"
   press Escape
   expect_exit_status 0
 }

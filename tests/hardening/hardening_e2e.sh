@@ -2,8 +2,8 @@
 # intro under hard conditions, each in its own Xvfb and private PulseAudio daemon (the harness
 # of tests/e2e):
 #   hardening_e2e.sh playback SECONDS [loaded]
-#       SECONDS of bit-exact sound while F11 switches the display mode every second, then
-#       Escape; "loaded" keeps every core busy with stress-ng for the whole run.
+#       SECONDS of bit-exact sound while F11 switches the display mode every second (the
+#       window's geometry checked after each press), then Escape; "loaded" keeps every core busy with stress-ng for the whole run.
 #   hardening_e2e.sh server_killed KILL|TERM
 #       the sound server ends with that signal during playback: the show goes on, the audio
 #       thread sleeps, the keys still work and Escape ends with status 0.
@@ -54,6 +54,9 @@ scenario_playback() {
     process_ended "$intro_pid" && fail "intro ended while playing"
     press F11
     presses=$((presses + 1))
+    # Checked after every press, not by the parity at the end: an F11 that does nothing
+    # must not pass because a later one makes up for it.
+    expect_geometry "$intro_window_id" "$(geometry_after_presses "$presses")"
     status=0
     compare_capture "$seconds" || status=$?
     [ "$status" -eq 2 ] || break
