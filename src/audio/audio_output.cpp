@@ -23,9 +23,14 @@ namespace {
 constexpr pa_sample_spec sampleSpec = {PA_SAMPLE_S16LE, 44100, 2};
 constexpr uint32_t bytesPerFrame = 4;
 
-// A 50 ms target keeps the server's write requests at a few KB. Asking for the smallest
+// A 100 ms target keeps the server's write requests at a few KB. Asking for the smallest
 // possible buffer instead makes the server grant 4-byte buffers that underflow constantly.
-constexpr uint32_t targetLatencyBytes = 44100 / 20 * bytesPerFrame;  // 8820
+// PipeWire's PulseAudio server grants 70 % of the target and sizes its graph's quanta to it:
+// at 50 ms it asked for more when 14 ms were left, so an answer later than one 512-frame
+// quantum ran the stream dry, which a busy machine does; at 100 ms it asks when 47 ms are left
+// and runs 1024-frame quanta, which leaves two quanta (46 ms) to answer. The latency this
+// costs, measured: about 82 ms on PulseAudio (38 ms at 50 ms), 70 ms on PipeWire (37 ms).
+constexpr uint32_t targetLatencyBytes = 44100 / 10 * bytesPerFrame;  // 17640
 constexpr pa_buffer_attr bufferAttributes = {
     .maxlength = static_cast<uint32_t>(-1),
     .tlength = targetLatencyBytes,
