@@ -6,6 +6,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/harness.sh"
+# E2E_SOUND_SERVER=pipewire: the same scenarios against PipeWire's PulseAudio server.
+[ "${E2E_SOUND_SERVER:-}" != pipewire ] || source "$here/pipewire_server.sh"
 
 title="Tarvolin - Quillpad Factory Image #3"
 compared_seconds=20

@@ -1,0 +1,83 @@
+# PipeWire with its PulseAudio server in place of the PulseAudio daemon, sourced after
+# harness.sh. It redefines start_sound_server and count_underruns, so every scenario that
+# plays sound runs unchanged against the server a Debian 12 desktop has.
+#
+# Private instance: HOME, the XDG folders and a session bus (WirePlumber exits without one)
+# under the run's directory, no hardware monitors. The graph is pinned to the song's rate, so
+# nothing is resampled and the capture can be compared bit for bit.
+
+# Level 3 names each stream underflow and each node too slow for its cycle. Level 4 of
+# mod.protocol-pulse adds every request and block, which shows whether the stream ran dry
+# because intro answered late or because the server stalled; it writes enough on a busy disk
+# to cause such stalls itself, so it is for investigating only.
+e2e_pipewire_log_level=${E2E_PIPEWIRE_DEBUG:-3}
+
+write_pipewire_config() {
+  local config=$1
+  mkdir -p "$config/pipewire/pipewire.conf.d" "$config/wireplumber/main.lua.d" \
+    "$config/wireplumber/bluetooth.lua.d"
+  cat >"$config/pipewire/pipewire.conf.d/50-song-rate.conf" <<'EOF'
+context.properties = {
+    default.clock.rate = 44100
+    default.clock.allowed-rates = [ 44100 ]
+}
+EOF
+  # Loaded after the packaged 50-*-config.lua and before 90-enable-all.lua.
+  cat >"$config/wireplumber/main.lua.d/51-no-devices.lua" <<'EOF'
+alsa_monitor.enabled = false
+v4l2_monitor.enabled = false
+libcamera_monitor.enabled = false
+EOF
+  echo 'bluez_monitor.enabled = false' >"$config/wireplumber/bluetooth.lua.d/51-no-bluez.lua"
+}
+
+# Starts one PipeWire process in the private environment; its stderr goes to
+# $e2e_dir/NAME.log.
+start_pipewire_process() {
+  local name=$1
+  env -u DISPLAY HOME="$e2e_dir/home" XDG_RUNTIME_DIR="$e2e_dir/run" \
+    XDG_CONFIG_HOME="$e2e_dir/config" XDG_STATE_HOME="$e2e_dir/state" \
+    DBUS_SESSION_BUS_ADDRESS="unix:path=$e2e_dir/run/bus" \
+    PIPEWIRE_DEBUG="$e2e_pipewire_log_level" PIPEWIRE_LOG_SYSTEMD=false \
+    "$name" 2>"$e2e_dir/$name.log" &
+  e2e_pids+=($!)
+}
+
+start_sound_server() {
+  mkdir -m 700 "$e2e_dir/home" "$e2e_dir/run" "$e2e_dir/config" "$e2e_dir/state"
+  write_pipewire_config "$e2e_dir/config"
+  dbus-daemon --session --address="unix:path=$e2e_dir/run/bus" --nofork --nopidfile \
+    --nosyslog 2>"$e2e_dir/dbus.log" &
+  e2e_pids+=($!)
+  wait_until 10 test -S "$e2e_dir/run/bus" || fail "dbus-daemon did not start"
+  start_pipewire_process pipewire
+  wait_until 10 test -S "$e2e_dir/run/pipewire-0" || fail "pipewire did not start"
+  start_pipewire_process wireplumber
+  start_pipewire_process pipewire-pulse
+  e2e_pulse_pid=$!
+  export PULSE_SERVER="unix:$e2e_dir/run/pulse/native"
+  wait_until 15 pactl info || fail "pipewire-pulse did not start"
+  start_capture
+}
+
+start_capture() {
+  mkfifo "$e2e_dir/fifo"
+  cat "$e2e_dir/fifo" >"$e2e_dir/capture.raw" &
+  e2e_reader_pid=$!
+  e2e_pids+=($!)
+  timeout 10 pactl load-module module-pipe-sink file="$e2e_dir/fifo" sink_name=capture \
+    format=s16le rate=44100 channels=2 >/dev/null || fail "cannot load the pipe sink"
+  timeout 10 pactl set-default-sink capture || fail "cannot select the capture sink"
+  # PipeWire's data threads run at real-time priority by themselves (module-rt); the FIFO's
+  # reader needs it too, or with every core busy the pipe fills and the sink's writes stall.
+  capture_realtime=no
+  if chrt --rr --pid 5 "$e2e_pulse_pid" 2>/dev/null &&
+    chrt --rr --pid 5 "$e2e_reader_pid" 2>/dev/null; then
+    capture_realtime=yes
+  fi
+}
+
+# Stream underruns the pulse server has logged so far: it tells the client of each one.
+count_underruns() {
+  grep -c 'UNDERFLOW' "$e2e_dir/pipewire-pulse.log" || true
+}
