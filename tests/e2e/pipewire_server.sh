@@ -6,10 +6,10 @@
 # under the run's directory, no hardware monitors. The graph is pinned to the song's rate, so
 # nothing is resampled and the capture can be compared bit for bit.
 
-# Level 3 names each stream underflow and each node too slow for its cycle. Level 4 of
-# mod.protocol-pulse adds every request and block, which shows whether the stream ran dry
-# because intro answered late or because the server stalled; it writes enough on a busy disk
-# to cause such stalls itself, so it is for investigating only.
+# Level 3 logs each stream underflow (pipewire-pulse.log) and each node that was too slow
+# for its cycle (pipewire.log). E2E_PIPEWIRE_DEBUG="3,mod.protocol-pulse:4" adds every
+# request to the client and every block it sends, which tells whether a stream that ran dry
+# was answered late by intro or not asked in time by the server.
 e2e_pipewire_log_level=${E2E_PIPEWIRE_DEBUG:-3}
 
 write_pipewire_config() {
@@ -68,8 +68,14 @@ start_capture() {
   timeout 10 pactl load-module module-pipe-sink file="$e2e_dir/fifo" sink_name=capture \
     format=s16le rate=44100 channels=2 >/dev/null || fail "cannot load the pipe sink"
   timeout 10 pactl set-default-sink capture || fail "cannot select the capture sink"
-  # PipeWire's data threads run at real-time priority by themselves (module-rt); the FIFO's
-  # reader needs it too, or with every core busy the pipe fills and the sink's writes stall.
+  # WirePlumber links new streams to the default sink once it has taken the choice over.
+  wait_until 10 sh -c '[ "$(pactl get-default-sink)" = capture ]' ||
+    fail "the capture sink did not become the default"
+  # module-rt gives PipeWire's data threads real-time priority, but pipewire-pulse answers
+  # its clients and asks them for data on its main thread, which stays at normal priority.
+  # Like the PulseAudio daemon in harness.sh, that thread and the FIFO's reader get
+  # round-robin 5 where the system permits it: with every core busy, a normal-priority
+  # thread is kept off the CPU longer than the stream's buffer lasts.
   capture_realtime=no
   if chrt --rr --pid 5 "$e2e_pulse_pid" 2>/dev/null &&
     chrt --rr --pid 5 "$e2e_reader_pid" 2>/dev/null; then
