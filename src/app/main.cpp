@@ -3,6 +3,7 @@
 // nothing is released, the process exit does that.
 #include <GLFW/glfw3.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -39,6 +40,9 @@ GLFWwindow* createWindow(DisplayState& display) {
     return glfwCreateWindow(windowedWidth, windowedHeight, windowTitle, nullptr, nullptr);
 }
 
+// The audio output's fill function: the published player renders the song.
+void renderSong(int16_t* frames, int32_t frameCount, void*) { renderFrames(frames, frameCount); }
+
 }  // namespace
 
 int main() {
@@ -66,7 +70,7 @@ int main() {
 
     // The stream comes up corked; it is uncorked only once the player is published, so the
     // first frame the server hears is the song's first frame.
-    startAudioOutput();
+    startAudioOutput(renderSong, nullptr);
     if (!initModulePlayer(moduleImage, moduleImageSize - 1)) fail("unsupported module");
     startPlayback();
 

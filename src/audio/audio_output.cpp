@@ -13,15 +13,14 @@
 
 #include <cstdint>
 #include <cstring>
-
-#include "player/module_player.h"
+#include <mutex>
 
 AudioOutput audioOutput;
 
 namespace {
 
-constexpr pa_sample_spec sampleSpec = {PA_SAMPLE_S16LE, 44100, 2};
-constexpr uint32_t bytesPerFrame = 4;
+constexpr pa_sample_spec sampleSpec = {PA_SAMPLE_S16LE, audioFrameRate, audioChannelCount};
+constexpr uint32_t bytesPerFrame = sizeof(int16_t) * audioChannelCount;
 
 // A 100 ms target keeps the server's write requests at a few KB. Asking for the smallest
 // possible buffer instead makes the server grant 4-byte buffers that underflow constantly.
@@ -30,7 +29,7 @@ constexpr uint32_t bytesPerFrame = 4;
 // quantum ran the stream dry, which a busy machine does; at 100 ms it asks when 47 ms are left
 // and runs 1024-frame quanta, which leaves two quanta (46 ms) to answer. The latency this
 // costs, measured: about 82 ms on PulseAudio (38 ms at 50 ms), 70 ms on PipeWire (37 ms).
-constexpr uint32_t targetLatencyBytes = 44100 / 10 * bytesPerFrame;  // 17640
+constexpr uint32_t targetLatencyBytes = audioFrameRate / 10 * bytesPerFrame;  // 17640
 constexpr pa_buffer_attr bufferAttributes = {
     .maxlength = static_cast<uint32_t>(-1),
     .tlength = targetLatencyBytes,
@@ -58,16 +57,15 @@ bool isPlayingLocked() {
     return pa_stream_is_corked(audioOutput.stream) == 0;
 }
 
-// Renders up to byteCount bytes of the published player straight into the server's buffer
-// and hands it back. Needs the lock; does nothing before the player is published.
-void writeSong(pa_stream* stream, std::size_t byteCount) {
-    if (!activePlayer.load(std::memory_order_acquire)) return;
+// Has the fill function render up to byteCount bytes, in whole frames, straight into the
+// server's buffer and hands it back. Needs the lock.
+void writeFrames(pa_stream* stream, std::size_t byteCount) {
     void* buffer = nullptr;
     std::size_t grantedBytes = byteCount;
     if (pa_stream_begin_write(stream, &buffer, &grantedBytes) != 0 || !buffer) return;
     int32_t frameCount = static_cast<int32_t>(grantedBytes / bytesPerFrame);
     std::memset(buffer, 0, static_cast<std::size_t>(frameCount) * bytesPerFrame);
-    renderFrames(static_cast<int16_t*>(buffer), frameCount);
+    audioOutput.fill(static_cast<int16_t*>(buffer), frameCount, audioOutput.fillUser);
     pa_stream_write(stream, buffer, grantedBytes, nullptr, 0, PA_SEEK_RELATIVE);
 }
 
@@ -137,11 +135,13 @@ bool bringUp() {
 
 }  // namespace
 
-void startAudioOutput() {
+void startAudioOutput(AudioFill fill, void* user) {
+    audioOutput.fill = fill;
+    audioOutput.fillUser = user;
     audioOutput.mainloop = pa_mainloop_new();
     if (!audioOutput.mainloop) return;
     // The main thread iterates during bring-up, so it holds the lock that pollUnlocked drops.
-    std::lock_guard<std::mutex> guard(audioOutput.lock);
+    std::lock_guard<InheritingMutex> guard(audioOutput.lock);
     if (!bringUp()) {
         bringDown();
         return;
@@ -152,20 +152,20 @@ void startAudioOutput() {
 
 bool isPlaying() {
     if (!audioOutput.running) return false;
-    std::lock_guard<std::mutex> guard(audioOutput.lock);
+    std::lock_guard<InheritingMutex> guard(audioOutput.lock);
     return isPlayingLocked();
 }
 
 void startPlayback() {
     if (!audioOutput.running) return;
-    std::lock_guard<std::mutex> guard(audioOutput.lock);
+    std::lock_guard<InheritingMutex> guard(audioOutput.lock);
     if (isPlayingLocked()) return;
-    // The write request made during bring-up found no player and was dropped, so the buffer is
-    // empty. Uncorking it empty would let the sink read silence past the stream's start and
-    // discard the first frames written after it; fill the buffer first.
+    // Every write request so far found the stream corked and was dropped, so the buffer is
+    // empty. Uncorking it empty would let the sink read silence past the
+    // stream's start and discard the first frames written after it; fill the buffer first.
     std::size_t writableBytes = pa_stream_writable_size(audioOutput.stream);
     if (writableBytes != static_cast<std::size_t>(-1) && writableBytes > 0) {
-        writeSong(audioOutput.stream, writableBytes);
+        writeFrames(audioOutput.stream, writableBytes);
     }
     pa_stream_cork(audioOutput.stream, 0, nullptr, nullptr);  // the operation is not kept
     // The audio thread may be asleep in poll: wake it so the request is sent at once.
@@ -176,7 +176,7 @@ void onStreamWrite(pa_stream* stream, std::size_t byteCount, void*) {
     if (byteCount == 0 || !stream) return;
     // Runs inside dispatch: the iterating thread already holds the lock.
     if (!isPlayingLocked()) return;
-    writeSong(stream, byteCount);
+    writeFrames(stream, byteCount);
 }
 
 // When the sound server dies, the context and stream fail and drop their sockets; the blocking
@@ -188,7 +188,7 @@ void onStreamWrite(pa_stream* stream, std::size_t byteCount, void*) {
 // and isPlaying answers false.
 void* audioThreadMain(void*) {
     raiseAudioThreadPriority();
-    std::lock_guard<std::mutex> guard(audioOutput.lock);
+    std::lock_guard<InheritingMutex> guard(audioOutput.lock);
     while (audioOutput.running) {
         if (pa_mainloop_iterate(audioOutput.mainloop, 1, nullptr) < 0) {
             audioOutput.iterationFailed = true;

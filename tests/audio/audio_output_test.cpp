@@ -1,70 +1,112 @@
-// The audio output against a real PulseAudio daemon (tests/e2e/with-sound-server.sh starts a
-// private one) or against no server at all. Each test runs in its own process: the output is a
-// program-wide instance that is brought up once.
+// The audio output against a real PulseAudio daemon whose sink captures what it plays
+// (with-capture.sh starts a private one), or against no server at all. The output is fed a
+// known signal, so the capture can be checked frame for frame. Each test runs in its own
+// process: the output is a program-wide instance that is brought up once.
 #include <gtest/gtest.h>
 #include <pulse/pulseaudio.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "audio/audio_output.h"
-#include "embedded_assets.h"
-#include "player/module_player.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-// Samples the song position the way the frame loop does, until it moves or time runs out.
-bool songAdvancesWithin(std::chrono::milliseconds limit) {
-    ModulePlayer* player = activePlayer.load(std::memory_order_acquire);
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        bool playing = isPlaying();
-        if (playing && (player->row.load(std::memory_order_relaxed) != 0 ||
-                        player->orderIndex.load(std::memory_order_relaxed) != 0)) {
-            return true;
-        }
-        std::this_thread::sleep_for(1ms);
-    }
-    return false;
+// Frame n of the known signal: left 1 + n % 32767, right n / 32767. No frame is zero, so the
+// signal's start stands out from the silence the sink plays before it, and no two of its
+// first ten hours of frames are equal, so a frame lost, doubled or moved shows.
+struct Frame {
+    int16_t left;
+    int16_t right;
+};
+Frame signalFrame(int64_t n) {
+    return {static_cast<int16_t>(1 + n % 32767), static_cast<int16_t>(n / 32767)};
 }
 
-TEST(AudioOutputWithoutServer, StaysDownAndSilent) {
+// What the fill function has done so far; written under the output's lock, read by the test.
+struct SignalSource {
+    std::atomic<int64_t> framesFilled{0};
+    std::atomic<bool> handedDirtyBuffer{false};  // a buffer came with a sample that was not 0
+};
+
+void fillSignal(int16_t* frames, int32_t frameCount, void* user) {
+    SignalSource& source = *static_cast<SignalSource*>(user);
+    const int64_t first = source.framesFilled.load(std::memory_order_relaxed);
+    for (int32_t i = 0; i < frameCount; ++i) {
+        if (frames[2 * i] != 0 || frames[2 * i + 1] != 0) source.handedDirtyBuffer = true;
+        Frame frame = signalFrame(first + i);
+        frames[2 * i] = frame.left;
+        frames[2 * i + 1] = frame.right;
+    }
+    source.framesFilled.store(first + frameCount, std::memory_order_relaxed);
+}
+
+bool waitFor(std::chrono::milliseconds limit, auto condition) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+// The capture from its first non-zero frame on: what the sink played of the stream.
+std::vector<Frame> capturedStream(const char* path) {
+    std::vector<Frame> frames;
+    FILE* file = std::fopen(path, "rb");
+    if (!file) return frames;
+    Frame frame;
+    bool started = false;
+    while (std::fread(&frame, sizeof frame, 1, file) == 1) {
+        started = started || frame.left != 0 || frame.right != 0;
+        if (started) frames.push_back(frame);
+    }
+    std::fclose(file);
+    return frames;
+}
+
+TEST(AudioOutputWithoutServer, StaysDownAndNeverFills) {
     setenv("PULSE_SERVER", "unix:/nonexistent", 1);
-    startAudioOutput();
+    SignalSource source;
+    startAudioOutput(fillSignal, &source);
     EXPECT_FALSE(audioOutput.running);
     EXPECT_EQ(audioOutput.mainloop, nullptr);
     EXPECT_FALSE(isPlaying());
-    ASSERT_TRUE(initModulePlayer(moduleImage, moduleImageSize - 1));
     startPlayback();
     EXPECT_FALSE(isPlaying());
-    EXPECT_FALSE(songAdvancesWithin(300ms));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(source.framesFilled.load(), 0);
 }
 
 // Bytes the server has asked for and the write callback has not written: only a write request
 // raises it, only a write lowers it.
 std::size_t unansweredRequest() {
-    std::lock_guard<std::mutex> guard(audioOutput.lock);
+    std::lock_guard<InheritingMutex> guard(audioOutput.lock);
     const std::size_t writable = pa_stream_writable_size(audioOutput.stream);
     return writable == static_cast<std::size_t>(-1) ? 0 : writable;
 }
 
-// A corked stream gets the server's first write request at once, and the write callback leaves
-// it unanswered even with the player published (the player is published before the output
-// comes up here, so that only the stream's state stands between the request and the mixer).
-// After startPlayback the audio thread answers the requests and the song advances, while this
-// thread keeps asking whether the stream plays (as every frame does).
-TEST(AudioOutputWithServer, PlaysOnlyAfterStartPlayback) {
-    ASSERT_NE(std::getenv("PULSE_SERVER"), nullptr) << "run through with-sound-server.sh";
-    ASSERT_TRUE(initModulePlayer(moduleImage, moduleImageSize - 1));
-    ModulePlayer* player = activePlayer.load(std::memory_order_acquire);
-    const int32_t samplesToTick = player->samplesToTick;
-    startAudioOutput();
+// Corked and unfilled until startPlayback says the source is ready, although the server asks
+// for data at once (a request is seen outstanding and unanswered); from then on the server
+// plays exactly the signal, from its first frame, with nothing lost, doubled or altered, while
+// this thread keeps asking whether the stream plays (as every frame of the show does).
+TEST(AudioOutputWithServer, PlaysTheFilledSignalBitForBit) {
+    const char* capturePath = std::getenv("AUDIO_CAPTURE");
+    ASSERT_NE(capturePath, nullptr) << "run through with-capture.sh";
+    SignalSource source;
+    startAudioOutput(fillSignal, &source);
     ASSERT_TRUE(audioOutput.running);
     {
-        std::lock_guard<std::mutex> guard(audioOutput.lock);
+        std::lock_guard<InheritingMutex> guard(audioOutput.lock);
         EXPECT_EQ(pa_stream_get_state(audioOutput.stream), PA_STREAM_READY);
     }
     EXPECT_FALSE(isPlaying());
@@ -73,14 +115,31 @@ TEST(AudioOutputWithServer, PlaysOnlyAfterStartPlayback) {
         std::this_thread::sleep_for(1ms);
     }
     EXPECT_GT(unansweredRequest(), 0u) << "no write request reached the corked stream";
-    // Any rendering would have moved the tick countdown.
-    EXPECT_EQ(player->samplesToTick, samplesToTick) << "rendered while corked";
+    EXPECT_EQ(source.framesFilled.load(), 0) << "filled before the source was ready";
 
     startPlayback();
     EXPECT_TRUE(isPlaying());
-    EXPECT_TRUE(songAdvancesWithin(3000ms));
     startPlayback();  // a second call finds the stream playing and changes nothing
-    EXPECT_TRUE(isPlaying());
+    constexpr int64_t checkedFrames = audioFrameRate;  // one second
+    std::vector<Frame> captured;
+    EXPECT_TRUE(waitFor(10s, [&] {
+        EXPECT_TRUE(isPlaying());
+        captured = capturedStream(capturePath);
+        return static_cast<int64_t>(captured.size()) >= checkedFrames;
+    })) << "captured " << captured.size() << " frames of the stream";
+    EXPECT_FALSE(source.handedDirtyBuffer) << "a buffer was not zero-filled";
+
+    int64_t differences = 0;
+    for (int64_t n = 0; n < static_cast<int64_t>(captured.size()) && n < checkedFrames; ++n) {
+        Frame wanted = signalFrame(n);
+        if (captured[n].left == wanted.left && captured[n].right == wanted.right) continue;
+        if (differences++ == 0) {
+            ADD_FAILURE() << "first difference at frame " << n << ": captured ("
+                          << captured[n].left << ", " << captured[n].right << "), filled ("
+                          << wanted.left << ", " << wanted.right << ")";
+        }
+    }
+    EXPECT_EQ(differences, 0);
 }
 
 }  // namespace

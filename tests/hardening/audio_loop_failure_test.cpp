@@ -5,24 +5,23 @@
 #include <pthread.h>
 #include <pulse/pulseaudio.h>
 
-#include <cerrno>
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 #include <thread>
 
 #include "audio/audio_output.h"
-#include "embedded_assets.h"
-#include "player/module_player.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-// The song position as the frame loop samples it, as one number.
-int32_t songPosition(const ModulePlayer& player) {
-    return player.orderIndex.load(std::memory_order_relaxed) * 64 +
-           player.row.load(std::memory_order_relaxed);
+// A fill function that only counts the frames it is asked for (the buffer stays silent).
+void countFrames(int16_t*, int32_t frameCount, void* user) {
+    static_cast<std::atomic<int64_t>*>(user)->fetch_add(frameCount, std::memory_order_relaxed);
 }
 
 // The thread must end by itself: joined here only to observe that.
@@ -34,32 +33,33 @@ int joinWithin(pthread_t thread, std::chrono::seconds limit) {
 }
 
 // A failing iteration ends the audio thread instead of spinning with the lock held: the
-// main thread's isPlaying returns at once and answers false, and the song stops where it was.
+// main thread's isPlaying returns at once and answers false, and nothing more is filled.
 TEST(AudioLoopFailure, ThreadStopsAndReleasesTheStream) {
     ASSERT_NE(std::getenv("PULSE_SERVER"), nullptr) << "run through with-sound-server.sh";
-    startAudioOutput();
+    std::atomic<int64_t> framesFilled{0};
+    startAudioOutput(countFrames, &framesFilled);
     ASSERT_TRUE(audioOutput.running);
-    ASSERT_TRUE(initModulePlayer(moduleImage, moduleImageSize - 1));
     startPlayback();
-    ModulePlayer& player = *activePlayer.load(std::memory_order_acquire);
+    // More than the pre-uncork fill: the audio thread answers the server's requests.
+    const int64_t prefilled = framesFilled.load();
     auto end = std::chrono::steady_clock::now() + 3s;
-    while (songPosition(player) == 0 && std::chrono::steady_clock::now() < end) {
+    while (framesFilled.load() == prefilled && std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(1ms);
     }
     ASSERT_TRUE(isPlaying());
-    ASSERT_NE(songPosition(player), 0) << "the song did not start";
+    ASSERT_GT(framesFilled.load(), prefilled) << "the stream did not start";
 
     {
-        std::lock_guard<std::mutex> guard(audioOutput.lock);
+        std::lock_guard<InheritingMutex> guard(audioOutput.lock);
         pa_mainloop_quit(audioOutput.mainloop, 0);  // also wakes the thread from poll
     }
     ASSERT_EQ(joinWithin(audioOutput.thread, 5s), 0) << "the audio thread keeps iterating";
 
     EXPECT_TRUE(audioOutput.iterationFailed);
     EXPECT_FALSE(isPlaying());
-    const int32_t stoppedAt = songPosition(player);
+    const int64_t stoppedAt = framesFilled.load();
     std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(songPosition(player), stoppedAt) << "the song moved without an audio thread";
+    EXPECT_EQ(framesFilled.load(), stoppedAt) << "frames were filled without an audio thread";
 }
 
 }  // namespace
