@@ -50,11 +50,13 @@ void fillSignal(int16_t* frames, int32_t frameCount, void* user) {
     source.framesFilled.store(first + frameCount, std::memory_order_relaxed);
 }
 
+// Polls every 100 ms: re-reading the growing capture file every millisecond made the stream
+// underrun on a loaded machine (3 of 6 runs at a load of 30 on 8 cores; 0 of 6 at 100 ms).
 bool waitFor(std::chrono::milliseconds limit, auto condition) {
     auto end = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
         if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(1ms);
+        std::this_thread::sleep_for(100ms);
     }
     return true;
 }
