@@ -12,7 +12,8 @@ void toggleDisplayMode() {
     DisplayState& display = displayState;
     if (!display.monitor || !display.videoMode) return;
     display.fullscreen = !display.fullscreen;
-    // The mode taken at start-up is reused on purpose: the size returns to what it was then.
+    // The recorded mode is reused on purpose: the size returns to what it was when the
+    // monitor was taken (at start-up), even if the monitor's mode has changed since.
     const GLFWvidmode& mode = *display.videoMode;
     if (display.fullscreen) {
         display.width = mode.width;

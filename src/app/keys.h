@@ -13,8 +13,9 @@ struct WindowPosition {
 };
 WindowPosition centredWindowPosition(int32_t monitorWidth, int32_t monitorHeight);
 
-// Switches between fullscreen on the start-up monitor and the centred window, then updates the
-// viewport. Does nothing when start-up found no monitor or video mode to go fullscreen on.
+// Switches between fullscreen on the display state's monitor and the centred window, then
+// updates the viewport. Does nothing when there is no monitor or video mode to go fullscreen
+// on: none at start-up, or the monitor was unplugged (see onMonitorChange).
 void toggleDisplayMode();
 
 // GLFW key callback: Escape asks the window to close, F11 toggles the display mode. Only presses

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "app/keys.h"
+#include "app/monitors.h"
 #include "embedded_assets.h"
 #include "audio/audio_output.h"
 #include "gfx/display_state.h"
@@ -52,6 +53,8 @@ int main() {
     DisplayState& display = displayState;
     display.monitor = glfwGetPrimaryMonitor();
     display.videoMode = display.monitor ? glfwGetVideoMode(display.monitor) : nullptr;
+    // Unplugging that monitor frees it and its mode: the display state must follow.
+    glfwSetMonitorCallback(onMonitorChange);
 
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);

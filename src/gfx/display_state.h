@@ -1,6 +1,6 @@
 // The size the program draws at, the window it draws into, and the integer UI scale.
-// Main thread only. Written at start-up and by the F11 toggle; read by everything that lays
-// out pixels (text, overlays, projections).
+// Main thread only. Written at start-up, by the F11 toggle and when monitors change; read by
+// everything that lays out pixels (text, overlays, projections).
 #pragma once
 
 #include <cstdint>
@@ -19,8 +19,10 @@ struct DisplayState {
     bool fullscreen = true;      // toggled by F11
     bool layoutChanged = false;  // set by updateViewport, cleared by the frame that applies it
     GLFWwindow* window = nullptr;
+    // The monitor F11 goes fullscreen on and its mode, taken at start-up and kept while that
+    // monitor stays connected; null once it is unplugged, until another is plugged in.
     GLFWmonitor* monitor = nullptr;
-    const GLFWvidmode* videoMode = nullptr;  // taken once at start-up, never queried again
+    const GLFWvidmode* videoMode = nullptr;
 };
 
 extern DisplayState displayState;

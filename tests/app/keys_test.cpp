@@ -1,9 +1,11 @@
-// The keys and the display-mode switch, against a real fullscreen GLFW window on the Xvfb
-// screen of the test run (1920 x 1080).
+// The keys, the display-mode switch and the monitor callback, against a real fullscreen GLFW
+// window on the Xvfb screen of the test run (1920 x 1080). Xvfb cannot unplug its one output,
+// so the monitor callback is called here as GLFW calls it from glfwPollEvents.
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include "app/keys.h"
+#include "app/monitors.h"
 #include "gfx/display_state.h"
 
 namespace {
@@ -160,6 +162,89 @@ TEST_F(KeysTest, F11DoesNothingWithoutAMonitor) {
         EXPECT_FALSE(displayState.layoutChanged);
         EXPECT_EQ(glfwGetWindowMonitor(window), monitor);
     }
+}
+
+// What the display state holds after one monitor event. A stand-in handle serves as "another
+// monitor": the callback only compares it. The recorded mode is a copy, so a mode taken anew
+// shows as a different pointer.
+TEST_F(KeysTest, MonitorEventsRefreshOrClearTheMonitor) {
+    int otherMonitorStandIn = 0;
+    GLFWmonitor* other = reinterpret_cast<GLFWmonitor*>(&otherMonitorStandIn);
+    enum class After { unchanged, cleared, primaryTaken };
+    struct Case {
+        const char* what;
+        bool holdsMonitor;
+        GLFWmonitor* eventMonitor;
+        int event;
+        After after;
+    };
+    const Case cases[] = {
+        {"the monitor in use unplugged", true, monitor, GLFW_DISCONNECTED, After::cleared},
+        {"another monitor unplugged", true, other, GLFW_DISCONNECTED, After::unchanged},
+        {"a monitor plugged in beside it", true, other, GLFW_CONNECTED, After::unchanged},
+        {"a monitor plugged in, none held", false, monitor, GLFW_CONNECTED, After::primaryTaken},
+        {"a monitor unplugged, none held", false, other, GLFW_DISCONNECTED, After::unchanged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        GLFWvidmode recorded = mode;
+        displayState.videoMode = &recorded;
+        if (!c.holdsMonitor) {
+            displayState.monitor = nullptr;
+            displayState.videoMode = nullptr;
+            displayState.fullscreen = false;
+        }
+        const DisplayState before = displayState;
+        onMonitorChange(c.eventMonitor, c.event);
+        switch (c.after) {
+        case After::unchanged:
+            EXPECT_EQ(displayState.monitor, before.monitor);
+            EXPECT_EQ(displayState.videoMode, before.videoMode);
+            EXPECT_EQ(displayState.fullscreen, before.fullscreen);
+            break;
+        case After::cleared:
+            EXPECT_EQ(displayState.monitor, nullptr);
+            EXPECT_EQ(displayState.videoMode, nullptr);
+            EXPECT_FALSE(displayState.fullscreen) << "GLFW has taken the window off the monitor";
+            break;
+        case After::primaryTaken:
+            EXPECT_EQ(displayState.monitor, glfwGetPrimaryMonitor());
+            EXPECT_EQ(displayState.videoMode, glfwGetVideoMode(glfwGetPrimaryMonitor()));
+            EXPECT_FALSE(displayState.fullscreen);
+            break;
+        }
+        EXPECT_EQ(displayState.width, before.width);
+        EXPECT_EQ(displayState.height, before.height);
+        EXPECT_FALSE(displayState.layoutChanged);
+        displayState.videoMode = &mode;  // `recorded` ends with this turn
+    }
+}
+
+// With its monitor unplugged F11 touches nothing (GLFW has freed the monitor and its mode);
+// once a monitor is plugged in again, F11 goes fullscreen on it at its mode, and back.
+TEST_F(KeysTest, F11FollowsTheMonitorThroughUnplugAndPlug) {
+    onMonitorChange(monitor, GLFW_DISCONNECTED);
+    const DisplayState unplugged = displayState;
+    press(GLFW_KEY_F11);
+    press(GLFW_KEY_F11);
+    EXPECT_EQ(displayState.monitor, nullptr);
+    EXPECT_FALSE(displayState.fullscreen);
+    EXPECT_EQ(displayState.width, unplugged.width);
+    EXPECT_EQ(displayState.height, unplugged.height);
+    EXPECT_FALSE(displayState.layoutChanged);
+
+    onMonitorChange(glfwGetPrimaryMonitor(), GLFW_CONNECTED);
+    press(GLFW_KEY_F11);
+    EXPECT_TRUE(displayState.fullscreen);
+    EXPECT_EQ(glfwGetWindowMonitor(window), glfwGetPrimaryMonitor());
+    EXPECT_EQ(displayState.width, mode.width);
+    EXPECT_EQ(displayState.height, mode.height);
+    EXPECT_TRUE(displayState.layoutChanged);
+    press(GLFW_KEY_F11);
+    EXPECT_FALSE(displayState.fullscreen);
+    EXPECT_EQ(displayState.width, 640);
+    EXPECT_TRUE(windowReaches((mode.width - 640) / 2, (mode.height - 480) / 2));
 }
 
 }  // namespace
