@@ -33,10 +33,12 @@ Frame signalFrame(int64_t n) {
 }
 
 // What the fill function has done so far; written under the output's lock, read by the test.
+// The audio thread fills until the process ends, so the one source outlives the test.
 struct SignalSource {
     std::atomic<int64_t> framesFilled{0};
     std::atomic<bool> handedDirtyBuffer{false};  // a buffer came with a sample that was not 0
 };
+SignalSource signalSource;
 
 void fillSignal(int16_t* frames, int32_t frameCount, void* user) {
     SignalSource& source = *static_cast<SignalSource*>(user);
@@ -78,15 +80,14 @@ std::vector<Frame> capturedStream(const char* path) {
 
 TEST(AudioOutputWithoutServer, StaysDownAndNeverFills) {
     setenv("PULSE_SERVER", "unix:/nonexistent", 1);
-    SignalSource source;
-    startAudioOutput(fillSignal, &source);
+    startAudioOutput(fillSignal, &signalSource);
     EXPECT_FALSE(audioOutput.running);
     EXPECT_EQ(audioOutput.mainloop, nullptr);
     EXPECT_FALSE(isPlaying());
     startPlayback();
     EXPECT_FALSE(isPlaying());
     std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(source.framesFilled.load(), 0);
+    EXPECT_EQ(signalSource.framesFilled.load(), 0);
 }
 
 // Bytes the server has asked for and the write callback has not written: only a write request
@@ -104,8 +105,7 @@ std::size_t unansweredRequest() {
 TEST(AudioOutputWithServer, PlaysTheFilledSignalBitForBit) {
     const char* capturePath = std::getenv("AUDIO_CAPTURE");
     ASSERT_NE(capturePath, nullptr) << "run through with-capture.sh";
-    SignalSource source;
-    startAudioOutput(fillSignal, &source);
+    startAudioOutput(fillSignal, &signalSource);
     ASSERT_TRUE(audioOutput.running);
     {
         std::lock_guard<InheritingMutex> guard(audioOutput.lock);
@@ -117,7 +117,7 @@ TEST(AudioOutputWithServer, PlaysTheFilledSignalBitForBit) {
         std::this_thread::sleep_for(1ms);
     }
     EXPECT_GT(unansweredRequest(), 0u) << "no write request reached the corked stream";
-    EXPECT_EQ(source.framesFilled.load(), 0) << "filled before the source was ready";
+    EXPECT_EQ(signalSource.framesFilled.load(), 0) << "filled before the source was ready";
 
     startPlayback();
     EXPECT_TRUE(isPlaying());
@@ -129,7 +129,7 @@ TEST(AudioOutputWithServer, PlaysTheFilledSignalBitForBit) {
         captured = capturedStream(capturePath);
         return static_cast<int64_t>(captured.size()) >= checkedFrames;
     })) << "captured " << captured.size() << " frames of the stream";
-    EXPECT_FALSE(source.handedDirtyBuffer) << "a buffer was not zero-filled";
+    EXPECT_FALSE(signalSource.handedDirtyBuffer) << "a buffer was not zero-filled";
 
     int64_t differences = 0;
     for (int64_t n = 0; n < static_cast<int64_t>(captured.size()) && n < checkedFrames; ++n) {
