@@ -53,10 +53,11 @@ bool isFirstTick(int32_t tick) { return tick == 0; }
 
 // Up to 64 at most; a volume already above 64 (a sample's default) lands on 64 too.
 void raiseVolume(Channel& channel, int32_t amount) {
-    const int32_t raised = channel.volume + amount;
-    channel.volume = static_cast<int16_t>(raised > maxVolume ? maxVolume : raised);
+    channel.volume = static_cast<int16_t>(limitVolume(channel.volume + amount));
 }
 
+// Down to 0 at least, and no further: a default above 64 lowered by a little stays above 64
+// (the mix limits what sounds), so this is not limitVolume.
 void lowerVolume(Channel& channel, int32_t amount) {
     const int32_t lowered = channel.volume - amount;
     channel.volume = static_cast<int16_t>(lowered < 0 ? 0 : lowered);
