@@ -1,19 +1,19 @@
-// Everything the program shows or plays, compiled in. Images and the module are stored as the
-// file's bytes followed by one zero byte; their Size counts that byte (the stored length).
-// Texts are NUL-terminated; their Size excludes the NUL.
+// Everything the program shows or plays, compiled in. Each is stored as the file's bytes
+// followed by one zero byte (texts are NUL-terminated strings); every Size is the file's byte
+// count, without that zero byte, and is what the readers are handed.
 #pragma once
 
 #include <cstddef>
 
 extern const unsigned char fontImage[];   // 320 x 64 bitmap font sheet, BMP
-extern const std::size_t fontImageSize;   // 41099
+extern const std::size_t fontImageSize;   // 41098
 extern const unsigned char logoImage[];   // 320 x 120 logo, BMP
-extern const std::size_t logoImageSize;   // 76939
+extern const std::size_t logoImageSize;   // 76938
 extern const unsigned char badgeImage[];  // 64 x 16 corner badge, BMP
-extern const std::size_t badgeImageSize;  // 191
+extern const std::size_t badgeImageSize;  // 190
 
 extern const unsigned char moduleImage[];  // the song, a 4-channel "M.K." module
-extern const std::size_t moduleImageSize;  // 20085 (20084 module bytes + the zero byte)
+extern const std::size_t moduleImageSize;  // 20084
 
 constexpr int textPageCount = 7;
 extern const char* const textPages[textPageCount];

@@ -1,8 +1,7 @@
 # embed_file(TARGET NAME FILE [TEXT])
-# Compiles FILE into TARGET as `NAME` with its byte count in `NAMESize`.
-# Binary files become `const unsigned char NAME[]` followed by one zero byte, and the size
-# counts that byte too (the image loaders are handed the stored length).
-# TEXT files become a NUL-terminated `const char NAME[]`; the size excludes the NUL.
+# Compiles FILE into TARGET as `NAME` with the file's byte count in `NAMESize`.
+# Binary files become `const unsigned char NAME[]`, TEXT files `const char NAME[]`; both are
+# followed by one zero byte (a text is a NUL-terminated string) that the size never counts.
 function(embed_file target name file)
   set(kind binary)
   if(ARGN STREQUAL "TEXT")

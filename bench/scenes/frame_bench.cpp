@@ -29,15 +29,13 @@
 #include "gfx/display_state.h"
 #include "gl_call_counter.h"
 #include "offscreen_target.h"
-#include "scenes/background.h"
-#include "scenes/director.h"
-#include "scenes/floor.h"
-#include "scenes/overlays.h"
-#include "scenes/text_pages.h"
+#include "scenes/show.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+Show show;
 
 // How each frame ends: glFinish for frames drawn offscreen, the swap and event poll of the
 // program's frame loop for presented ones.
@@ -74,15 +72,7 @@ void openPresentedWindow(int width, int height) {
     }
 }
 
-FrameInputs mainSceneAt(float time) {
-    FrameInputs inputs;
-    inputs.time = time;
-    inputs.playing = true;
-    inputs.havePosition = true;
-    inputs.orderIndex = 1;
-    inputs.row = 0;
-    return inputs;
-}
+FrameInputs mainSceneAt(float time) { return takePlayingInputs(displayState, time, 1, 0); }
 
 // Milliseconds per frame of `draw(time)` over `frames` frames 1/60 s apart, each ended by
 // `endFrame`. The closing glFinish makes sure no frame of the round is still in flight.
@@ -175,26 +165,26 @@ void countFrames(const char* name, int frames, float startTime, Draw draw, EndFr
     CALLGRIND_DUMP_STATS_AT(name);
 }
 
-void drawMainFrame(float t) { drawFrameWith(mainSceneAt(t)); }
+void drawMainFrame(float t) { drawShowFrame(show, mainSceneAt(t)); }
 
 void drawBackgroundFrame(float t) {
     glClear(GL_COLOR_BUFFER_BIT);
-    drawBackground(t - sceneDirector.mainSceneStart);
+    drawBackground(show.background, t - show.director.mainSceneStart);
 }
 
 // The main scene's layers added one at a time, to see where the difference goes.
 void drawFloorFrame(float t) {
     glClear(GL_COLOR_BUFFER_BIT);
-    const float sceneSeconds = t - sceneDirector.mainSceneStart;
-    updateCamera(sceneSeconds);
-    drawBackground(sceneSeconds);
-    drawFloor();
+    const float sceneSeconds = t - show.director.mainSceneStart;
+    updateCamera(show.camera, sceneSeconds);
+    drawBackground(show.background, sceneSeconds);
+    drawFloor(show.floor, show.camera);
 }
 
 void drawOverlaysFrame(float t) {
     drawFloorFrame(t);
-    drawLogo();
-    drawBadge();
+    drawLogo(show.logo);
+    drawBadgeFrame(show.badge, t, screenLayoutOf(displayState), false);
 }
 
 }  // namespace
@@ -235,23 +225,21 @@ int main(int argc, char** argv) {
     displayState.width = width;
     displayState.height = height;
     updateViewport();
-    initBadge();
-    startMainScene();
-    badge.rising = true;
+    startShow(show, screenLayoutOf(displayState));
 
     // Into the main scene; let the badge finish its rise and page 0 settle.
     FrameInputs opening = mainSceneAt(0.0f);
     opening.orderIndex = 0;
-    drawFrameWith(opening);
+    drawShowFrame(show, opening);
     endFrame();
     for (int i = 0; i <= 180; ++i) {
-        drawFrameWith(mainSceneAt(1.0f + i / 60.0f));
+        drawShowFrame(show, mainSceneAt(1.0f + i / 60.0f));
         endFrame();
     }
 
     // GL calls of one settled frame, and of one frame while a page slides (the same calls).
     glCallCounts = GlCallCounts{};
-    drawFrameWith(mainSceneAt(4.0f));
+    drawShowFrame(show, mainSceneAt(4.0f));
     endFrame();
     const GlCallCounts settled = glCallCounts;
 

@@ -7,18 +7,20 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/frame_source.h"
 #include "app/keys.h"
 #include "app/monitors.h"
 #include "embedded_assets.h"
 #include "audio/audio_output.h"
 #include "gfx/display_state.h"
 #include "player/module_player.h"
-#include "scenes/director.h"
-#include "scenes/overlays.h"
+#include "scenes/show.h"
 
 namespace {
 
 constexpr const char* windowTitle = "Tarvolin - Quillpad Factory Image #3";
+
+Show show;
 
 // GLFW errors are detected by the results of the calls that matter; the rest are noise.
 void onGlfwError(int, const char*) {}
@@ -66,19 +68,16 @@ int main() {
     glfwMakeContextCurrent(display.window);
 
     updateViewport();
-    initBadge();
-    sceneDirector.overlayOn = false;
-    badge.rising = true;
-    startMainScene();
+    startShow(show, screenLayoutOf(display));
 
     // The stream comes up corked; it is uncorked only once the player is published, so the
     // first frame the server hears is the song's first frame.
     startAudioOutput(renderSong, nullptr);
-    if (!initModulePlayer(moduleImage, moduleImageSize - 1)) fail("unsupported module");
+    if (!initModulePlayer(moduleImage, moduleImageSize)) fail("unsupported module");
     startPlayback();
 
     while (!glfwWindowShouldClose(display.window)) {
-        drawFrame();
+        drawShowFrame(show, sampleFrameInputs(display));
         glfwSwapBuffers(display.window);
         glfwPollEvents();
     }

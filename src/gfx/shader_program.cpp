@@ -15,9 +15,9 @@ const char versionLine[] = "#version 300 es\n";
     std::exit(1);
 }
 
-}  // namespace
-
-GLuint compileShader(ShaderProgram& program, const char* source, GLenum type) {
+// One stage; its shader name, or 0 after writing the stage source, the compile log and "\n" to
+// standard error (or silently when no shader object could be made).
+GLuint compileShader(const char* source, GLenum type) {
     const GLuint shader = glCreateShader(type);
     if (shader == 0) return 0;
     const char* sources[2] = {versionLine, source};
@@ -27,8 +27,7 @@ GLuint compileShader(ShaderProgram& program, const char* source, GLenum type) {
     glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
     if (compiled == GL_TRUE) return shader;
 
-    char* log = type == GL_VERTEX_SHADER ? program.vertexLog : program.fragmentLog;
-    log[0] = '\0';
+    char log[logCapacity] = "";
     glGetShaderInfoLog(shader, logCapacity, nullptr, log);
     // stderr is unbuffered: each piece is out before the process ends.
     std::fputs(source, stderr);
@@ -38,36 +37,29 @@ GLuint compileShader(ShaderProgram& program, const char* source, GLenum type) {
     return 0;
 }
 
-void buildProgram(ShaderProgram& program, const char* vertexSource, const char* fragmentSource) {
+}  // namespace
+
+void createProgram(ShaderProgram& program, const char* vertexSource, const char* fragmentSource) {
     program.vertexShader = 0;
     program.fragmentShader = 0;
     program.id = 0;
-    program.linkLog = static_cast<char*>(std::malloc(logCapacity));
-    program.fragmentLog = static_cast<char*>(std::malloc(logCapacity));
-    program.vertexLog = static_cast<char*>(std::malloc(logCapacity));
-    if (program.linkLog == nullptr || program.fragmentLog == nullptr || program.vertexLog == nullptr) {
-        failBuild("out of memory");
-    }
 
-    program.vertexShader = compileShader(program, vertexSource, GL_VERTEX_SHADER);
+    program.vertexShader = compileShader(vertexSource, GL_VERTEX_SHADER);
     if (program.vertexShader == 0) failBuild("the vertex stage does not compile");
-    program.fragmentShader = compileShader(program, fragmentSource, GL_FRAGMENT_SHADER);
+    program.fragmentShader = compileShader(fragmentSource, GL_FRAGMENT_SHADER);
     if (program.fragmentShader == 0) failBuild("the fragment stage does not compile");
 
     const GLuint id = glCreateProgram();
-    if (id == 0) {
-        program.id = 0;
-        failBuild("no program object");
-    }
+    if (id == 0) failBuild("no program object");
     glAttachShader(id, program.vertexShader);
     glAttachShader(id, program.fragmentShader);
     glLinkProgram(id);
     GLint linked = GL_FALSE;
     glGetProgramiv(id, GL_LINK_STATUS, &linked);
     if (linked != GL_TRUE) {
-        program.linkLog[0] = '\0';
-        glGetProgramInfoLog(id, logCapacity, nullptr, program.linkLog);
-        std::fputs(program.linkLog, stderr);
+        char log[logCapacity] = "";
+        glGetProgramInfoLog(id, logCapacity, nullptr, log);
+        std::fputs(log, stderr);
         std::fputs("\n", stderr);
     }
     // Deleting attached shaders only flags them; the program keeps its linked code.
@@ -75,16 +67,9 @@ void buildProgram(ShaderProgram& program, const char* vertexSource, const char* 
     glDeleteShader(program.fragmentShader);
     if (linked != GL_TRUE) {
         glDeleteProgram(id);
-        program.id = 0;
         failBuild("the stages do not link");
     }
     program.id = id;
-    std::free(program.linkLog);
-    std::free(program.fragmentLog);
-    std::free(program.vertexLog);
-    program.linkLog = nullptr;
-    program.fragmentLog = nullptr;
-    program.vertexLog = nullptr;
 }
 
 void useProgram(GLuint id) { glUseProgram(id); }

@@ -1,5 +1,5 @@
 // GL program objects built from the embedded GLSL stages. The stored sources carry no version
-// line; buildProgram puts "#version 300 es\n" in front of each stage. A build failure writes the
+// line; createProgram puts "#version 300 es\n" in front of each stage. A build failure writes the
 // driver's log to standard error and ends the process. Main thread, GL context current.
 #pragma once
 
@@ -8,21 +8,15 @@
 #include "gfx/math.h"
 
 struct ShaderProgram {
-    char* linkLog = nullptr;      // 256 characters while building, released after a link
-    char* fragmentLog = nullptr;  // 256 characters while building
-    char* vertexLog = nullptr;    // 256 characters while building
     GLuint vertexShader = 0;      // deleted right after linking
     GLuint fragmentShader = 0;    // deleted right after linking
     GLuint id = 0;                // the linked program, 0 = none
 };
 
-// Compiles one stage; returns its shader name, or 0 after writing the stage source, the
-// compile log and "\n" to standard error (or silently when no shader object could be made).
-GLuint compileShader(ShaderProgram& program, const char* source, GLenum type);
-
 // Compiles both stages and links them into program.id. Does not return on failure: the
-// process ends with status 1 after the diagnostics and one line naming what failed.
-void buildProgram(ShaderProgram& program, const char* vertexSource, const char* fragmentSource);
+// process ends with status 1 after the diagnostics (a failed stage's source and compile log,
+// or the link log) and one line naming what failed.
+void createProgram(ShaderProgram& program, const char* vertexSource, const char* fragmentSource);
 
 void useProgram(GLuint id);
 

@@ -6,10 +6,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "gfx/display_state.h"
 #include "shader_sources.h"
-
-TextRenderer* textRenderer = nullptr;
 
 namespace {
 
@@ -19,8 +16,6 @@ namespace {
 }
 
 constexpr int32_t fontColumns = 32;
-constexpr uint8_t cellWidth = 10;
-constexpr uint8_t cellHeight = 16;
 constexpr GLsizei vertexStrideBytes = sizeof(GlyphVertex);
 constexpr std::size_t indexBytesPerGlyph = 6 * sizeof(uint16_t);
 
@@ -30,11 +25,11 @@ void fillGlyphMesh(TextRenderer& r) {
     const float inverseWidth = 1.0f / static_cast<float>(r.font->width);
     const float inverseHeight = 1.0f / static_cast<float>(r.font->height);
     for (int32_t j = 0; j < glyphCount; ++j) {
-        const float x0 = static_cast<float>(cellWidth * (j % fontColumns));
-        const float y0 = static_cast<float>(cellHeight * (j / fontColumns));
+        const float x0 = static_cast<float>(glyphCellWidth * (j % fontColumns));
+        const float y0 = static_cast<float>(glyphCellHeight * (j / fontColumns));
         const float uLeft = x0 * inverseWidth;
-        const float uRight = (x0 + cellWidth) * inverseWidth;
-        const float vBottom = 1.0f - (y0 + cellHeight) * inverseHeight;
+        const float uRight = (x0 + glyphCellWidth) * inverseWidth;
+        const float vBottom = 1.0f - (y0 + glyphCellHeight) * inverseHeight;
         const float vTop = 1.0f - y0 * inverseHeight;
         GlyphVertex* quad = &r.vertices[4 * j];
         quad[0] = {0.0f, 1.0f, 0.0f, uLeft, vBottom};   // bottom left on screen
@@ -55,50 +50,34 @@ void fillGlyphMesh(TextRenderer& r) {
 
 }  // namespace
 
-TextRenderer* createTextRendererFrom(const unsigned char* fontData, int32_t length) {
+TextRenderer* createTextRenderer(const unsigned char* fontData, int32_t length) {
     auto* r = new (std::nothrow) TextRenderer;
     if (r == nullptr) failOutOfMemory();
-    r->font = loadTexture(fontData, length, GL_REPEAT, GL_REPEAT);
+    r->font = createTexture(fontData, length, GL_REPEAT, GL_REPEAT);
     if (r->font == nullptr) {
         std::fputs("intro: cannot load the font texture\n", stderr);
         std::exit(1);
     }
-    r->glyphWidth = cellWidth;
-    r->glyphHeight = cellHeight;
+    r->glyphWidth = glyphCellWidth;
+    r->glyphHeight = glyphCellHeight;
     fillGlyphMesh(*r);
-
-    glGenBuffers(1, &r->vbo);
-    glGenBuffers(1, &r->ebo);
-    glGenVertexArrays(1, &r->vao);
     r->program = new (std::nothrow) ShaderProgram;
     if (r->program == nullptr) failOutOfMemory();
-    buildProgram(*r->program, texturedQuadVertexSource, texturedQuadFragmentSource);
-
-    glBindVertexArray(r->vao);
-    glBindBuffer(GL_ARRAY_BUFFER, r->vbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(r->vertices), r->vertices, GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, r->ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(r->indices), r->indices, GL_STATIC_DRAW);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, vertexStrideBytes, reinterpret_cast<const void*>(0));
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, vertexStrideBytes,
-                          reinterpret_cast<const void*>(offsetof(GlyphVertex, u)));
-    glEnableVertexAttribArray(1);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindVertexArray(0);  // the element buffer stays recorded in the vertex array
-
-    textRenderer = r;
+    createProgram(*r->program, texturedQuadVertexSource, texturedQuadFragmentSource);
+    r->mesh = createMeshBuffers(r->vertices, sizeof(r->vertices), r->indices, sizeof(r->indices),
+                                vertexStrideBytes, {{3, 0}, {2, offsetof(GlyphVertex, u)}});
     return r;
 }
 
-void drawText(TextRenderer& r, const char* text, Vec2 position, Vec4 colour, Vec2 scale) {
+void drawText(TextRenderer& r, const char* text, Vec2 position, Vec4 colour, Vec2 scale,
+              ScreenLayout screen) {
     const float advance = static_cast<float>(r.glyphWidth) * scale.x;
     const float lineHeight = static_cast<float>(r.glyphHeight) * scale.y;
     const Mat4 cellScale = ::scale(identityMatrix, {advance, lineHeight, 0.0f});
     const GLuint id = r.program->id;
 
     useProgram(id);
-    glBindVertexArray(r.vao);
+    glBindVertexArray(r.mesh.vao);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, r.font->id);
 
@@ -120,11 +99,10 @@ void drawText(TextRenderer& r, const char* text, Vec2 position, Vec4 colour, Vec
             continue;
         }
         // The window size can change between calls (F11); the colour between pages' passes.
-        if (displayState.width != r.projectionWidth || displayState.height != r.projectionHeight) {
-            r.lastProjection = orthoPixels(displayState.width, displayState.height);
-            r.projectionWidth = displayState.width;
-            r.projectionHeight = displayState.height;
-            setMat4(id, "projection", r.lastProjection);
+        if (screen.width != r.projectionWidth || screen.height != r.projectionHeight) {
+            r.projectionWidth = screen.width;
+            r.projectionHeight = screen.height;
+            setMat4(id, "projection", orthoPixels(screen.width, screen.height));
         }
         if (colour.x != r.lastRgba.x || colour.y != r.lastRgba.y || colour.z != r.lastRgba.z ||
             colour.w != r.lastRgba.w) {

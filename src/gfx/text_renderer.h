@@ -10,10 +10,15 @@
 #include <limits>
 
 #include "gfx/math.h"
+#include "gfx/mesh_buffers.h"
+#include "gfx/screen_layout.h"
 #include "gfx/shader_program.h"
 #include "gfx/texture.h"
 
 constexpr int32_t glyphCount = 256;
+// One glyph cell of the font sheet, in sheet pixels: the advance and line height at scale 1.
+constexpr uint8_t glyphCellWidth = 10;
+constexpr uint8_t glyphCellHeight = 16;
 
 // Position in glyph units (0..1, y down), then texture coordinates.
 struct GlyphVertex {
@@ -28,31 +33,23 @@ struct TextRenderer {
     GlyphVertex vertices[glyphCount * 4];
     uint16_t indices[glyphCount * 6];
     ShaderProgram* program = nullptr;
-    GLuint vao = 0;
-    GLuint vbo = 0;
-    GLuint ebo = 0;
-    Mat4 lastProjection;  // last upload to `projection`
+    MeshBuffers mesh;
     // Last upload to `rgba`. NaN compares unequal to every colour, so the first draw uploads.
     Vec4 lastRgba = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN(),
                      std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN()};
-    int32_t projectionWidth = -1;  // window size lastProjection was made for; -1 = none yet
+    int32_t projectionWidth = -1;  // screen size of the last `projection` upload; -1 = none yet
     int32_t projectionHeight = -1;
 };
 
-// The one renderer, set by createTextRenderer.
-extern TextRenderer* textRenderer;
+// A renderer over the font sheet in `fontData` (BMP bytes). Ends the process with status 1
+// (after one line on standard error) when the font texture cannot be made; a shader failure
+// ends it inside createProgram.
+TextRenderer* createTextRenderer(const unsigned char* fontData, int32_t length);
 
-// Builds the renderer from the embedded font sheet and publishes it as textRenderer. Ends the
-// process with status 1 (after one line on standard error) when the font texture cannot be
-// made; a shader failure ends it inside buildProgram.
-void createTextRenderer();
-
-// The same from given BMP bytes; publishes and returns the renderer.
-TextRenderer* createTextRendererFrom(const unsigned char* fontData, int32_t length);
-
-// Draws the bytes of `text` with the top-left corner of the first cell at `position` (window
-// pixels, y down). `scale` multiplies cell size, advance (10) and line height (16). Space
+// Draws the bytes of `text` with the top-left corner of the first cell at `position` (pixels of
+// `screen`, y down). `scale` multiplies cell size, advance (10) and line height (16). Space
 // advances, '\r' returns to the left edge, '\n' goes down a line and to the left edge; every
 // other byte draws its cell. Leaves the text program, its vertex array and the font texture
 // (unit 0) bound.
-void drawText(TextRenderer& renderer, const char* text, Vec2 position, Vec4 colour, Vec2 scale);
+void drawText(TextRenderer& renderer, const char* text, Vec2 position, Vec4 colour, Vec2 scale,
+              ScreenLayout screen);

@@ -4,7 +4,7 @@
 
 #include <stb_image.h>
 
-Texture* loadTexture(const unsigned char* data, int32_t length, GLenum wrapS, GLenum wrapT) {
+Texture* createTexture(const unsigned char* data, int32_t length, GLenum wrapS, GLenum wrapT) {
     auto* texture = static_cast<Texture*>(std::calloc(1, sizeof(Texture)));
     if (texture == nullptr) return nullptr;
 

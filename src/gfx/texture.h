@@ -16,5 +16,5 @@ struct Texture {
 
 // A new texture (never released), or null when the data is not a readable BMP or no texture
 // name could be made. Prints nothing. Leaves GL_TEXTURE_2D of the active unit bound to 0.
-// `length` may include the trailing zero byte of the embedded copy.
-Texture* loadTexture(const unsigned char* data, int32_t length, GLenum wrapS, GLenum wrapT);
+// `length` is the file's byte count (a longer length reads the same).
+Texture* createTexture(const unsigned char* data, int32_t length, GLenum wrapS, GLenum wrapT);

@@ -2,12 +2,8 @@
 
 #include <GLES3/gl3.h>
 
-#include "gfx/display_state.h"
 #include "gfx/shader_program.h"
-#include "scenes/quad.h"
 #include "shader_sources.h"
-
-BackgroundQuad backgroundQuad;
 
 namespace {
 
@@ -19,30 +15,25 @@ constexpr float quadVertices[16] = {-1.0f, -1.0f, 0.0f, 1.0f,  //
 
 }  // namespace
 
-void buildBackground() {
-    buildQuad(backgroundQuad.program, backgroundQuad.vao, backgroundQuad.vbo, backgroundQuad.ebo,
-              backgroundVertexSource, backgroundFragmentSource, quadVertices);
+void createBackground(Background& background) {
+    background.quad = createQuad(backgroundVertexSource, backgroundFragmentSource, quadVertices);
 }
 
-bool sendBackgroundSize() {
-    if (displayState.width == backgroundQuad.resWidth &&
-        displayState.height == backgroundQuad.resHeight) {
-        return false;
-    }
-    const GLuint id = backgroundQuad.program->id;
+void sendBackgroundSize(Background& background, ScreenLayout screen) {
+    if (screen.width == background.resWidth && screen.height == background.resHeight) return;
+    const GLuint id = background.quad.program->id;
     useProgram(id);
-    const float res[3] = {static_cast<float>(displayState.width),
-                          static_cast<float>(displayState.height), 0.0f};
+    const float res[3] = {static_cast<float>(screen.width), static_cast<float>(screen.height),
+                          0.0f};
     glUniform3fv(glGetUniformLocation(id, "res"), 1, res);
-    backgroundQuad.resWidth = displayState.width;
-    backgroundQuad.resHeight = displayState.height;
-    return true;
+    background.resWidth = screen.width;
+    background.resHeight = screen.height;
 }
 
-void drawBackground(float sceneSeconds) {
-    const GLuint id = backgroundQuad.program->id;
+void drawBackground(const Background& background, float sceneSeconds) {
+    const GLuint id = background.quad.program->id;
     useProgram(id);
-    glBindVertexArray(backgroundQuad.vao);
+    glBindVertexArray(background.quad.mesh.vao);
     glUniform1f(glGetUniformLocation(id, "time"), sceneSeconds);
     glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
 }

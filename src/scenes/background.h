@@ -4,23 +4,19 @@
 
 #include <cstdint>
 
-struct ShaderProgram;
+#include "gfx/screen_layout.h"
+#include "scenes/quad.h"
 
-struct BackgroundQuad {
-    ShaderProgram* program = nullptr;
-    uint32_t vao = 0;
-    uint32_t vbo = 0;
-    uint32_t ebo = 0;
-    int32_t resWidth = 0;  // window size last sent in "res"
+struct Background {
+    Quad quad;
+    int32_t resWidth = 0;  // screen size last sent in "res"
     int32_t resHeight = 0;
 };
 
-extern BackgroundQuad backgroundQuad;
+void createBackground(Background& background);
 
-void buildBackground();
-
-// Sends the window size as "res" when it differs from the size last sent; true when it did.
-bool sendBackgroundSize();
+// Sends the screen size as "res" when it differs from the size last sent.
+void sendBackgroundSize(Background& background, ScreenLayout screen);
 
 // Draws the quad for `sceneSeconds` since the main scene was entered.
-void drawBackground(float sceneSeconds);
+void drawBackground(const Background& background, float sceneSeconds);

@@ -5,11 +5,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "gfx/display_state.h"
 #include "gfx/shader_program.h"
 #include "shader_sources.h"
-
-Floor floorMesh;
 
 namespace {
 
@@ -19,7 +16,6 @@ constexpr Vec3 byteColour(int r, int g, int b) {
 }
 
 constexpr float cameraRadius = 10.0f;
-constexpr float cameraHeight = 4.0f;
 constexpr float cameraRadiansPerSecond = 0.4f;  // one turn about every 15.7 seconds
 constexpr float fieldOfViewRadians = 60.0f * std::numbers::pi_v<float> / 180.0f;
 constexpr float nearPlane = 0.1f;
@@ -33,11 +29,7 @@ const Vec3 evenSquareColours[4] = {byteColour(205, 240, 252), byteColour(172, 23
 const Vec3 oddSquareColours[4] = {byteColour(252, 230, 232), byteColour(250, 205, 210),
                                   byteColour(247, 173, 181), byteColour(247, 173, 181)};
 
-Vec3 cameraEye = {0.0f, cameraHeight, -4.0f};
-Mat4 viewMatrix;
-Mat4 floorProjection;
-
-void buildFloorMesh(Floor& floor) {
+void fillFloorMesh(Floor& floor) {
     const int32_t half = floorSquaresPerSide / 2;
     for (int32_t row = 0; row < floorSquaresPerSide; ++row) {
         for (int32_t col = 0; col < floorSquaresPerSide; ++col) {
@@ -71,48 +63,34 @@ void buildFloorMesh(Floor& floor) {
     }
 }
 
-void buildFloor() {
-    buildFloorMesh(floorMesh);
-    glGenBuffers(1, &floorMesh.vbo);
-    glGenBuffers(1, &floorMesh.ebo);
-    glGenVertexArrays(1, &floorMesh.vao);
-    floorMesh.program = new ShaderProgram;
-    buildProgram(*floorMesh.program, floorVertexSource, floorFragmentSource);
-    glBindVertexArray(floorMesh.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, floorMesh.vbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof floorMesh.vertices, floorMesh.vertices, GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, floorMesh.ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof floorMesh.indices, floorMesh.indices,
-                 GL_STATIC_DRAW);
-    const GLsizei stride = floorFloatsPerVertex * sizeof(float);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(3 * sizeof(float)));
-    glEnableVertexAttribArray(0);
-    glEnableVertexAttribArray(1);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindVertexArray(0);
+void createFloor(Floor& floor) {
+    fillFloorMesh(floor);
+    floor.program = new ShaderProgram;
+    createProgram(*floor.program, floorVertexSource, floorFragmentSource);
+    floor.mesh = createMeshBuffers(floor.vertices, sizeof floor.vertices, floor.indices,
+                                   sizeof floor.indices, floorFloatsPerVertex * sizeof(float),
+                                   {{3, 0}, {3, 3 * sizeof(float)}});
 }
 
-void updateFloorProjection() {
-    floorProjection = perspective(fieldOfViewRadians, 1.0f, nearPlane, farPlane);
+void updateFloorProjection(Camera& camera, const Floor& floor, ScreenLayout screen) {
+    camera.projection = perspective(fieldOfViewRadians, 1.0f, nearPlane, farPlane);
     // The aspect enters as f / width x height, in that order, rather than f / (width / height).
-    floorProjection.m[0] = floorProjection.m[5] / static_cast<float>(displayState.width) *
-                           static_cast<float>(displayState.height);
-    useProgram(floorMesh.program->id);
-    setMat4(floorMesh.program->id, "projection", floorProjection);
+    camera.projection.m[0] = camera.projection.m[5] / static_cast<float>(screen.width) *
+                             static_cast<float>(screen.height);
+    useProgram(floor.program->id);
+    setMat4(floor.program->id, "projection", camera.projection);
 }
 
-void updateCamera(float sceneSeconds) {
+void updateCamera(Camera& camera, float sceneSeconds) {
     const float angle = sceneSeconds * cameraRadiansPerSecond;
-    cameraEye.x = cameraRadius * std::sin(angle);
-    cameraEye.z = cameraRadius * std::cos(angle);
-    viewMatrix = lookAt(cameraEye, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+    camera.eye.x = cameraRadius * std::sin(angle);
+    camera.eye.z = cameraRadius * std::cos(angle);
+    camera.view = lookAt(camera.eye, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
 }
 
-void drawFloor() {
-    useProgram(floorMesh.program->id);
-    setMat4(floorMesh.program->id, "view", viewMatrix);
-    glBindVertexArray(floorMesh.vao);
+void drawFloor(const Floor& floor, const Camera& camera) {
+    useProgram(floor.program->id);
+    setMat4(floor.program->id, "view", camera.view);
+    glBindVertexArray(floor.mesh.vao);
     glDrawElements(GL_TRIANGLES, floorIndexCount, GL_UNSIGNED_SHORT, nullptr);
 }

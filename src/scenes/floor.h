@@ -1,12 +1,14 @@
 // The chequered floor of the main scene, 24 x 24 unit squares centred on the origin at height 0,
 // and the camera that circles it at radius 10 and height 4, looking at the origin.
-// Main thread only; everything but buildFloorMesh, updateCamera and the colour tables needs
+// Main thread only; everything but fillFloorMesh, updateCamera and the colour tables needs
 // the GL context.
 #pragma once
 
 #include <cstdint>
 
 #include "gfx/math.h"
+#include "gfx/mesh_buffers.h"
+#include "gfx/screen_layout.h"
 
 struct ShaderProgram;
 
@@ -18,33 +20,33 @@ constexpr int32_t floorFloatsPerVertex = 6;                 // x, y, z, r, g, b
 
 struct Floor {
     ShaderProgram* program = nullptr;
-    uint32_t vao = 0;
-    uint32_t vbo = 0;
-    uint32_t ebo = 0;
+    MeshBuffers mesh;
     float vertices[floorVertexCount * floorFloatsPerVertex] = {};
     uint16_t indices[floorIndexCount] = {};
 };
 
-extern Floor floorMesh;
+// The eye circles the origin; its view and the perspective projection are uploaded to the
+// floor program.
+struct Camera {
+    Vec3 eye = {0.0f, 4.0f, -4.0f};  // y is always 4; x and z orbit
+    Mat4 view;                       // the frame's view, uploaded as "view"
+    Mat4 projection;                 // uploaded as "projection" by updateFloorProjection only
+};
 
 // Per-vertex colours of a square (vertex order of the mesh), byte values / 255.
 extern const Vec3 evenSquareColours[4];  // light blues, row + column even
 extern const Vec3 oddSquareColours[4];   // light pinks, row + column odd
 
-extern Vec3 cameraEye;        // y is always 4; x and z orbit
-extern Mat4 viewMatrix;       // the frame's view, uploaded as "view"
-extern Mat4 floorProjection;  // uploaded as "projection" by updateFloorProjection only
-
 // Fills vertices and indices; no GL.
-void buildFloorMesh(Floor& floor);
+void fillFloorMesh(Floor& floor);
 
 // Mesh, program and GL buffers.
-void buildFloor();
+void createFloor(Floor& floor);
 
-// Perspective projection for the current window size, uploaded to the floor program.
-void updateFloorProjection();
+// Perspective projection for the screen, uploaded to the floor program.
+void updateFloorProjection(Camera& camera, const Floor& floor, ScreenLayout screen);
 
 // Eye and view matrix for `sceneSeconds` since the main scene was entered.
-void updateCamera(float sceneSeconds);
+void updateCamera(Camera& camera, float sceneSeconds);
 
-void drawFloor();
+void drawFloor(const Floor& floor, const Camera& camera);

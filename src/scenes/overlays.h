@@ -8,8 +8,9 @@
 #include <cstdint>
 
 #include "gfx/math.h"
+#include "gfx/screen_layout.h"
+#include "scenes/quad.h"
 
-struct ShaderProgram;
 struct Texture;
 
 // Image sizes in image pixels.
@@ -22,47 +23,39 @@ constexpr int32_t badgeMargin = 8;
 
 struct Logo {
     Texture* texture = nullptr;  // its transparent texels are discarded when drawn
-    ShaderProgram* program = nullptr;
-    uint32_t vao = 0;
-    uint32_t vbo = 0;
-    uint32_t ebo = 0;
-    Mat4 logoProjection;  // the pixel projection last uploaded
+    Quad quad;
 };
 
 struct Badge {
     Texture* texture = nullptr;  // opaque, black and white
-    ShaderProgram* program = nullptr;
-    uint32_t vao = 0;
-    uint32_t vbo = 0;
-    uint32_t ebo = 0;
+    Quad quad;
     Vec2 restPosition;       // top-left corner at rest, pixels
     bool rising = false;     // armed once by start-up, cleared when the rise ends
-    float riseStart = 0.0f;  // timeNow of the latest entry into the main scene
+    float riseStart = 0.0f;  // time of the latest entry into the main scene
 };
-
-extern Logo logo;
-extern Badge badge;
 
 // A clamped texture from an embedded BMP. Ends the process with status 1 and one line on
 // standard error, naming `what`, when the texture cannot be made: the overlays are never
 // drawn without their picture.
-Texture* loadOverlayTexture(const unsigned char* image, std::size_t size, const char* what);
+Texture* createOverlayTexture(const unsigned char* image, std::size_t size, const char* what);
 
 // Badge texture, resting place and quad. Ends the process (status 1) when the texture
-// cannot be made. Start-up arms `rising` afterwards.
-void initBadge();
+// cannot be made.
+void createBadge(Badge& badge, ScreenLayout screen);
 
-// Recomputes the badge's resting place for the current window size; uploads nothing.
-void placeBadgeAtRest();
+// The badge's resting place on the screen; uploads nothing.
+void placeBadgeAtRest(Badge& badge, ScreenLayout screen);
 
-// Logo texture and quad; its uniforms come with the next updateLogoLayout. Ends the process
+// Logo texture and quad; its uniforms come with the next layOutLogo. Ends the process
 // (status 1) when the texture cannot be made.
-void buildLogo();
+void createLogo(Logo& logo);
 
-// Logo projection, model matrix and colour for the current window size.
-void updateLogoLayout();
+// Logo projection, model matrix and colour for the screen.
+void layOutLogo(const Logo& logo, ScreenLayout screen);
 
-void drawLogo();
+void drawLogo(const Logo& logo);
 
-// Rise step (while rising), new resting place (when the layout changed), then the draw.
-void drawBadge();
+// One frame of the badge at `time`: while it rises, the next step of the rise (eased up from one
+// badge height below rest, ending for good at rest); on a changed screen, its new resting
+// place at once; then the draw.
+void drawBadgeFrame(Badge& badge, float time, ScreenLayout screen, bool layoutChanged);

@@ -1,12 +1,17 @@
 // The set-up shared by every quad the scenes draw (background, logo, badge).
 #pragma once
 
-#include <cstdint>
+#include "gfx/mesh_buffers.h"
 
 struct ShaderProgram;
 
-// Builds a program from the two sources, then a vertex array over four (x, y, u, v) vertices
-// with the indices 0, 1, 2, 2, 3, 0: attribute 0 takes x, y (a vec3 input reads z as 0) and
-// attribute 1 takes u, v.
-void buildQuad(ShaderProgram*& program, uint32_t& vao, uint32_t& vbo, uint32_t& ebo,
-               const char* vertexSource, const char* fragmentSource, const float (&vertices)[16]);
+struct Quad {
+    ShaderProgram* program = nullptr;
+    MeshBuffers mesh;
+};
+
+// A program from the two sources and a vertex array over four (x, y, u, v) vertices with the
+// indices 0, 1, 2, 2, 3, 0: attribute 0 takes x, y (a vec3 input reads z as 0) and attribute 1
+// takes u, v.
+Quad createQuad(const char* vertexSource, const char* fragmentSource,
+                const float (&vertices)[16]);

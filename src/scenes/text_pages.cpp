@@ -4,10 +4,7 @@
 #include <numbers>
 
 #include "embedded_assets.h"
-#include "gfx/display_state.h"
 #include "gfx/text_renderer.h"
-
-TextPager textPager;
 
 namespace {
 
@@ -21,12 +18,19 @@ constexpr float enteringEndMargin = 0.1f;
 constexpr Vec4 shadowColour = {0.3f, 0.3f, 0.3f, 0.3f};
 constexpr Vec4 textColour = {1.0f, 1.0f, 1.0f, 1.0f};
 
-void finishLeaving(float now, float width) {
-    textPager.slideOffset = width;
-    layoutTextPage();
-    textPager.leaving = false;
-    textPager.settled = false;
-    textPager.pageTimer = now;
+Vec2 textScaleFor(ScreenLayout screen) {
+    const float scale = static_cast<float>(2 * screen.uiScale);
+    return {scale, scale};
+}
+
+// The new page becomes the shown one, centred, just outside the right edge.
+void finishLeaving(TextPager& pager, float now, ScreenLayout screen) {
+    pager.slideOffset = static_cast<float>(screen.width);
+    showCurrentPage(pager);
+    centreShownPage(pager, screen);
+    pager.leaving = false;
+    pager.settled = false;
+    pager.pageTimer = now;
 }
 
 }  // namespace
@@ -46,49 +50,52 @@ PageExtent measurePage(const char* text) {
     return extent;
 }
 
-void resetTextPages(float now) {
-    textPager.pageText = textPages[0];
-    textPager.pageTimer = now;
-    const float scale = static_cast<float>(2 * displayState.uiScale);
-    textPager.textScale = {scale, scale};
-    layoutTextPage();
-    textPager.leaving = false;
-    textPager.settled = false;
-    textPager.pageIndex = 0;
+void resetTextPages(TextPager& pager, float now, ScreenLayout screen) {
+    pager.pageText = textPages[0];
+    pager.pageTimer = now;
+    pager.textScale = textScaleFor(screen);
+    showCurrentPage(pager);
+    centreShownPage(pager, screen);
+    pager.leaving = false;
+    pager.settled = false;
+    pager.pageIndex = 0;
 }
 
-void updateTextPageLayout() {
-    const float scale = static_cast<float>(2 * displayState.uiScale);
-    textPager.textScale = {scale, scale};
-    layoutTextPage();
+void updateTextPageLayout(TextPager& pager, ScreenLayout screen) {
+    pager.textScale = textScaleFor(screen);
+    showCurrentPage(pager);
+    centreShownPage(pager, screen);
 }
 
-void layoutTextPage() {
-    if (textPager.pageText == nullptr) return;
-    textPager.shownText = textPager.pageText;
-    const PageExtent extent = measurePage(textPager.shownText);
+void showCurrentPage(TextPager& pager) {
+    if (pager.pageText != nullptr) pager.shownText = pager.pageText;
+}
+
+void centreShownPage(TextPager& pager, ScreenLayout screen) {
+    if (pager.shownText == nullptr) return;
+    const PageExtent extent = measurePage(pager.shownText);
     // The block height counts line feeds, not lines, so a page sits half a line below centre.
     const double blockWidth =
-        static_cast<double>(extent.longestLine) * pageGlyphWidth * textPager.textScale.x;
+        static_cast<double>(extent.longestLine) * glyphCellWidth * pager.textScale.x;
     const double blockHeight =
-        static_cast<double>(extent.lineFeeds) * pageGlyphHeight * textPager.textScale.y;
-    textPager.textOrigin = {static_cast<float>((displayState.width - blockWidth) / 2.0),
-                            static_cast<float>((displayState.height - blockHeight) / 2.0)};
+        static_cast<double>(extent.lineFeeds) * glyphCellHeight * pager.textScale.y;
+    pager.textOrigin = {static_cast<float>((screen.width - blockWidth) / 2.0),
+                        static_cast<float>((screen.height - blockHeight) / 2.0)};
 }
 
-void stepTextPages(float now) {
-    const float width = static_cast<float>(displayState.width);
-    float elapsed = now - textPager.pageTimer;
+void stepTextPages(TextPager& pager, float now, ScreenLayout screen) {
+    const float width = static_cast<float>(screen.width);
+    float elapsed = now - pager.pageTimer;
 
     if (elapsed > pageSeconds) {
         // The page that leaves stays the shown one until it is out of the window.
-        textPager.pageIndex = static_cast<int16_t>((textPager.pageIndex + 1) % textPageCount);
-        textPager.pageText = textPages[textPager.pageIndex];
-        textPager.leaving = true;
-        textPager.settled = false;
-        textPager.pageTimer = now;
+        pager.pageIndex = static_cast<int16_t>((pager.pageIndex + 1) % textPageCount);
+        pager.pageText = textPages[pager.pageIndex];
+        pager.leaving = true;
+        pager.settled = false;
+        pager.pageTimer = now;
         elapsed = 0.0f;
-    } else if (textPager.settled) {
+    } else if (pager.settled) {
         return;
     }
 
@@ -96,31 +103,29 @@ void stepTextPages(float now) {
     // so at a low frame rate a frame that steps over the narrow end window would otherwise
     // swing the page back.
     const bool curvePassedEnd = elapsed >= slideEndSeconds;
-    if (textPager.leaving) {
+    if (pager.leaving) {
         const double s = std::fabs(std::sin(static_cast<double>(elapsed)));
-        textPager.slideOffset = static_cast<float>(s * s) * width;
-        if (textPager.slideOffset >= width - leavingEndMargin || curvePassedEnd) {
-            finishLeaving(now, width);
+        pager.slideOffset = static_cast<float>(s * s) * width;
+        if (pager.slideOffset >= width - leavingEndMargin || curvePassedEnd) {
+            finishLeaving(pager, now, screen);
         }
     } else {
         const double c = std::fabs(std::cos(static_cast<double>(elapsed)));
-        textPager.slideOffset = static_cast<float>(1.0 - std::sqrt(1.0 - c * c)) * width;
-        if (textPager.slideOffset <= enteringEndMargin || curvePassedEnd) {
-            textPager.slideOffset = 0.0f;
-            textPager.settled = true;
+        pager.slideOffset = static_cast<float>(1.0 - std::sqrt(1.0 - c * c)) * width;
+        if (pager.slideOffset <= enteringEndMargin || curvePassedEnd) {
+            pager.slideOffset = 0.0f;
+            pager.settled = true;
         }
     }
 }
 
-void drawTextPage() {
-    if (textPager.shownText == nullptr) return;
-    TextRenderer& renderer = *textRenderer;
+void drawTextPage(const TextPager& pager, TextRenderer& renderer, ScreenLayout screen) {
+    if (pager.shownText == nullptr) return;
     // The shadow sits a third of a glyph width right and down, whatever the scale.
     const double shadowShift = renderer.glyphWidth / 3.0;
-    const Vec2 shadowAt = {
-        static_cast<float>(textPager.textOrigin.x + textPager.slideOffset + shadowShift),
-        static_cast<float>(textPager.textOrigin.y + shadowShift)};
-    drawText(renderer, textPager.shownText, shadowAt, shadowColour, textPager.textScale);
-    const Vec2 textAt = {textPager.textOrigin.x + textPager.slideOffset, textPager.textOrigin.y};
-    drawText(renderer, textPager.shownText, textAt, textColour, textPager.textScale);
+    const Vec2 shadowAt = {static_cast<float>(pager.textOrigin.x + pager.slideOffset + shadowShift),
+                           static_cast<float>(pager.textOrigin.y + shadowShift)};
+    drawText(renderer, pager.shownText, shadowAt, shadowColour, pager.textScale, screen);
+    const Vec2 textAt = {pager.textOrigin.x + pager.slideOffset, pager.textOrigin.y};
+    drawText(renderer, pager.shownText, textAt, textColour, pager.textScale, screen);
 }

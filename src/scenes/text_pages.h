@@ -8,6 +8,9 @@
 #include <cstdint>
 
 #include "gfx/math.h"
+#include "gfx/screen_layout.h"
+
+struct TextRenderer;
 
 struct TextPager {
     int16_t pageIndex = 0;            // the current page in textPages, 0..6
@@ -21,14 +24,8 @@ struct TextPager {
     bool settled = false;             // the shown page rests at its origin
 };
 
-extern TextPager textPager;
-
 // A page rests this long after its entry began before it leaves.
 constexpr float pageSeconds = 10.0f;
-// Glyph cell in font pixels, before the text scale.
-constexpr int32_t pageGlyphWidth = 10;
-constexpr int32_t pageGlyphHeight = 16;
-
 // What the centring needs from a page: its longest line in characters and its line feeds.
 struct PageExtent {
     int32_t longestLine = 0;
@@ -38,16 +35,19 @@ struct PageExtent {
 PageExtent measurePage(const char* text);
 
 // Page 0 becomes current and enters from the right; the phase starts at `now`.
-void resetTextPages(float now);
+void resetTextPages(TextPager& pager, float now, ScreenLayout screen);
 
-// Text scale from the display's UI scale, then a new layout of the current page.
-void updateTextPageLayout();
+// Text scale from the screen's UI scale, then the current page shown and centred.
+void updateTextPageLayout(TextPager& pager, ScreenLayout screen);
 
-// Makes the current page the shown one and centres it in the window. Null page: nothing.
-void layoutTextPage();
+// The current page becomes the shown one. Null page (before the first reset): nothing.
+void showCurrentPage(TextPager& pager);
+
+// Centres the shown page in the screen at the text scale. No shown page: nothing.
+void centreShownPage(TextPager& pager, ScreenLayout screen);
 
 // Advances the page cycle and the slide for the frame at `now` (seconds).
-void stepTextPages(float now);
+void stepTextPages(TextPager& pager, float now, ScreenLayout screen);
 
-// The shown page: shadow, then text. Needs the text renderer.
-void drawTextPage();
+// The shown page: shadow, then text.
+void drawTextPage(const TextPager& pager, TextRenderer& renderer, ScreenLayout screen);

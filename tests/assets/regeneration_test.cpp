@@ -40,22 +40,25 @@ TEST(Regeneration, BadgeMatchesItsSource) {
     expectSameBytes(encodeMonochromeBmp(badge.picture), readAsset("badge/badge.bmp"), "badge/badge.bmp");
 }
 
-TEST(EmbeddedPictures, AreTheCommittedFilesFollowedByOneZeroByte) {
+// Every Size is the file's byte count; the zero byte after it is not counted.
+TEST(EmbeddedBinaries, AreTheCommittedFilesFollowedByOneUncountedZeroByte) {
     const struct {
         const unsigned char* data;
         std::size_t size;
         const char* path;
         std::size_t expectedSize;
     } images[] = {
-        {fontImage, fontImageSize, "font/font.bmp", 41099},
-        {logoImage, logoImageSize, "logo/logo.bmp", 76939},
-        {badgeImage, badgeImageSize, "badge/badge.bmp", 191},
+        {fontImage, fontImageSize, "font/font.bmp", 41098},
+        {logoImage, logoImageSize, "logo/logo.bmp", 76938},
+        {badgeImage, badgeImageSize, "badge/badge.bmp", 190},
+        {moduleImage, moduleImageSize, "song/song.mod", 20084},
     };
     for (const auto& image : images) {
         EXPECT_EQ(image.size, image.expectedSize) << image.path;
         std::vector<uint8_t> expected = readAsset(image.path);
         expected.push_back(0);
-        expectSameBytes(std::vector<uint8_t>(image.data, image.data + image.size), expected, image.path);
+        expectSameBytes(std::vector<uint8_t>(image.data, image.data + image.size + 1), expected,
+                        image.path);
     }
 }
 

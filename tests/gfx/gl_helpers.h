@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "gfx/screen_layout.h"
 #include "gfx/texture.h"
 
 constexpr int32_t testWindowWidth = 640;
 constexpr int32_t testWindowHeight = 480;
+constexpr ScreenLayout testScreen = {testWindowWidth, testWindowHeight, 1};
 
 // Opens the hidden 640 x 480 test window (once per process), makes it current, sets the
 // viewport and the display state to its size. False when there is no display.

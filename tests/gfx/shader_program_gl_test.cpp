@@ -34,13 +34,10 @@ protected:
     }
 };
 
-TEST_F(ShaderProgramTest, BuiltProgramOwnsNoLogsAndItsShadersAreAlreadyDeleted) {
+TEST_F(ShaderProgramTest, CreatedProgramIsLinkedAndItsShadersAreAlreadyDeleted) {
     ShaderProgram program;
-    buildProgram(program, texturedQuadVertexSource, texturedQuadFragmentSource);
+    createProgram(program, texturedQuadVertexSource, texturedQuadFragmentSource);
     ASSERT_NE(program.id, 0u);
-    EXPECT_EQ(program.linkLog, nullptr);
-    EXPECT_EQ(program.vertexLog, nullptr);
-    EXPECT_EQ(program.fragmentLog, nullptr);
     GLint linked = GL_FALSE;
     glGetProgramiv(program.id, GL_LINK_STATUS, &linked);
     EXPECT_EQ(linked, GL_TRUE);
@@ -65,7 +62,7 @@ TEST_F(ShaderProgramTest, BrokenFragmentStagePrintsItsSourceAndLogThenExitsWithF
     EXPECT_EXIT(
         {
             ShaderProgram program;
-            buildProgram(program, texturedQuadVertexSource, brokenFragment);
+            createProgram(program, texturedQuadVertexSource, brokenFragment);
         },
         ExitedWithCode(1), StrEq(expected));
 }
@@ -77,7 +74,7 @@ TEST_F(ShaderProgramTest, BrokenVertexStageEndsTheBuildBeforeTheFragmentStage) {
     EXPECT_EXIT(
         {
             ShaderProgram program;
-            buildProgram(program, brokenVertex, brokenFragment);
+            createProgram(program, brokenVertex, brokenFragment);
         },
         ExitedWithCode(1), StrEq(expected));
 }
@@ -89,7 +86,7 @@ TEST_F(ShaderProgramTest, LinkFailurePrintsOnlyTheLinkLog) {
     EXPECT_EXIT(
         {
             ShaderProgram program;
-            buildProgram(program, plainVertex, clashingFragment);
+            createProgram(program, plainVertex, clashingFragment);
         },
         ExitedWithCode(1), StrEq(expected));
 }
@@ -103,7 +100,7 @@ TEST_F(ShaderProgramTest, CompileLogIsCutTo255Characters) {
     EXPECT_EXIT(
         {
             ShaderProgram program;
-            buildProgram(program, source.c_str(), texturedQuadFragmentSource);
+            createProgram(program, source.c_str(), texturedQuadFragmentSource);
         },
         ExitedWithCode(1), StrEq(expected));
 }

@@ -6,19 +6,21 @@
 #include <vector>
 
 #include "embedded_assets.h"
-#include "gfx/display_state.h"
 #include "gfx/text_renderer.h"
 #include "gl_helpers.h"
 #include "gl_test_context.h"
 
 namespace {
 
+TextRenderer& shippedRenderer() {
+    static TextRenderer* renderer = createTextRenderer(fontImage, static_cast<int32_t>(fontImageSize));
+    return *renderer;
+}
+
 TEST(ShippedFont, HasWhiteGlyphsInTheirCellsOnATransparentGround) {
     ASSERT_TRUE(openTestWindow()) << "needs DISPLAY (run under scripts/with-xvfb)";
-    EXPECT_EQ(fontImageSize, 41099u);
-    createTextRenderer();
-    ASSERT_NE(textRenderer, nullptr);
-    const Texture& font = *textRenderer->font;
+    EXPECT_EQ(fontImageSize, 41098u);
+    const Texture& font = *shippedRenderer().font;
     ASSERT_EQ(font.width, 320);
     ASSERT_EQ(font.height, 64);
     EXPECT_EQ(font.channels, 4);
@@ -50,8 +52,7 @@ TEST(ShippedFont, HasWhiteGlyphsInTheirCellsOnATransparentGround) {
 // drawn carry as many pixels as their cells, and the shifted bytes show the same glyphs.
 TEST(ShippedFont, DrawsEachGlyphWithTheSameBytesAsItsCellAndItsHighTwin) {
     ASSERT_TRUE(openTestWindow()) << "needs DISPLAY (run under scripts/with-xvfb)";
-    if (textRenderer == nullptr) createTextRenderer();
-    const std::vector<uint8_t> texels = readTexture(*textRenderer->font);
+    const std::vector<uint8_t> texels = readTexture(*shippedRenderer().font);
     for (int32_t code : {'A', 'g', '.', ':', '~'}) {
         int32_t inCell = 0;
         for (int32_t y = 0; y < 16; ++y) {
@@ -65,7 +66,8 @@ TEST(ShippedFont, DrawsEachGlyphWithTheSameBytesAsItsCellAndItsHighTwin) {
             glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
             glClear(GL_COLOR_BUFFER_BIT);
             const char text[2] = {static_cast<char>(byte), 0};
-            drawText(*textRenderer, text, {40.0f, 40.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f});
+            drawText(shippedRenderer(), text, {40.0f, 40.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f},
+                     testScreen);
             const std::vector<uint8_t> pixels = readPixelsTopDown(testWindowWidth, testWindowHeight);
             int32_t lit = 0;
             for (size_t i = 0; i < pixels.size(); i += 4) lit += pixels[i] == 255 ? 1 : 0;

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "bmp_fixture.h"
-#include "gfx/display_state.h"
 #include "gl_helpers.h"
 #include "gl_test_context.h"
 
@@ -42,7 +41,7 @@ protected:
     void TearDown() override { glDisable(GL_CULL_FACE); }
 
     TextRenderer& renderer() {
-        if (built == nullptr) built = createTextRendererFrom(font.data(), static_cast<int32_t>(font.size()));
+        if (built == nullptr) built = createTextRenderer(font.data(), static_cast<int32_t>(font.size()));
         return *built;
     }
 
@@ -116,11 +115,11 @@ TEST_F(TextRendererTest, LaysOutGlyphsWithScaleAdvanceAndLineBreaks) {
     const Rgb shown = {255, 153, 51};
     for (const auto& c : cases) {
         clear();
-        drawText(renderer(), c.text, {100.0f, 50.0f}, colour, {2.0f, 3.0f});
+        drawText(renderer(), c.text, {100.0f, 50.0f}, colour, {2.0f, 3.0f}, testScreen);
         expectWindow(expectedImage(c.cells, 100, 50, 2, 3, shown), "text \"" + std::string(c.text) + "\"");
     }
     clear();
-    drawText(renderer(), "AB", {7.0f, 300.0f}, colour, {3.0f, 1.0f});
+    drawText(renderer(), "AB", {7.0f, 300.0f}, colour, {3.0f, 1.0f}, testScreen);
     expectWindow(expectedImage({{'A', 0, 0}, {'B', 1, 0}}, 7, 300, 3, 1, shown), "scale 3 x 1");
 }
 
@@ -138,7 +137,7 @@ TEST_F(TextRendererTest, ColourMultipliesGlyphsAndLowAlphaHidesThem) {
     };
     for (const auto& c : cases) {
         clear();
-        drawText(renderer(), "AB", {20.0f, 20.0f}, c.colour, {1.0f, 1.0f});
+        drawText(renderer(), "AB", {20.0f, 20.0f}, c.colour, {1.0f, 1.0f}, testScreen);
         const std::vector<Cell> cells = c.visible ? std::vector<Cell>{{'A', 0, 0}, {'B', 1, 0}} : std::vector<Cell>{};
         expectWindow(expectedImage(cells, 20, 20, 1, 1, c.shown),
                      "alpha " + std::to_string(c.colour.w) + " red " + std::to_string(c.colour.x));
@@ -147,7 +146,7 @@ TEST_F(TextRendererTest, ColourMultipliesGlyphsAndLowAlphaHidesThem) {
 
 // The window size in the display state is read at every character: a new size re-uploads the
 // projection, so in a 640 x 480 window a 320 x 240 projection doubles everything.
-TEST_F(TextRendererTest, ProjectionFollowsTheDisplaySize) {
+TEST_F(TextRendererTest, ProjectionFollowsTheScreenSize) {
     const Vec4 white = {1.0f, 1.0f, 1.0f, 1.0f};
     const Rgb shown = {255, 255, 255};
     const struct {
@@ -156,34 +155,29 @@ TEST_F(TextRendererTest, ProjectionFollowsTheDisplaySize) {
         int32_t magnify;
     } sizes[] = {{640, 480, 1}, {320, 240, 2}, {640, 480, 1}};
     for (const auto& s : sizes) {
-        displayState.width = s.width;
-        displayState.height = s.height;
         clear();
-        drawText(renderer(), "A\nB", {100.0f, 50.0f}, white, {1.0f, 1.0f});
+        drawText(renderer(), "A\nB", {100.0f, 50.0f}, white, {1.0f, 1.0f}, {s.width, s.height, 1});
         EXPECT_EQ(renderer().projectionWidth, s.width);
         EXPECT_EQ(renderer().projectionHeight, s.height);
         expectWindow(expectedImage({{'A', 0, 0}, {'B', 0, 1}}, 100 * s.magnify, 50 * s.magnify, s.magnify,
                                    s.magnify, shown),
-                     "display " + std::to_string(s.width) + "x" + std::to_string(s.height));
+                     "screen " + std::to_string(s.width) + "x" + std::to_string(s.height));
     }
-    displayState.width = testWindowWidth;
-    displayState.height = testWindowHeight;
 }
 
 TEST_F(TextRendererTest, LeavesItsProgramVertexArrayAndFontBoundEvenWhenNothingIsDrawn) {
     TextRenderer& r = renderer();
-    EXPECT_EQ(textRenderer, &r);
     glUseProgram(0);
     glBindVertexArray(0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE1);
-    drawText(r, " \n", {0.0f, 0.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f});
+    drawText(r, " \n", {0.0f, 0.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f}, testScreen);
     GLint value = -1;
     glGetIntegerv(GL_CURRENT_PROGRAM, &value);
     EXPECT_EQ(static_cast<GLuint>(value), r.program->id);
     glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &value);
-    EXPECT_EQ(static_cast<GLuint>(value), r.vao);
+    EXPECT_EQ(static_cast<GLuint>(value), r.mesh.vao);
     glGetIntegerv(GL_ACTIVE_TEXTURE, &value);
     EXPECT_EQ(value, GL_TEXTURE0);
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &value);
@@ -194,7 +188,7 @@ TEST_F(TextRendererTest, LeavesItsProgramVertexArrayAndFontBoundEvenWhenNothingI
 
 TEST_F(TextRendererTest, FontThatCannotBeLoadedEndsTheProcessWithFailure) {
     const unsigned char notAnImage[] = "not an image";
-    EXPECT_EXIT(createTextRendererFrom(notAnImage, sizeof notAnImage), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(createTextRenderer(notAnImage, sizeof notAnImage), ::testing::ExitedWithCode(1),
                 ::testing::Matcher<const std::string&>(std::string("intro: cannot load the font texture\n")));
 }
 

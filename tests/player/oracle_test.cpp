@@ -203,7 +203,7 @@ TEST(Oracle, RowStartsMatchTheReferencePlayer) {
 TEST(Oracle, ShippedSongRowStartsMatchTheReferencePlayer) {
     // Order 0, orders 1 to 16, and the jump back to order 1; the zero byte the embedding adds
     // is left out for the reference.
-    expectSameRowStarts(moduleImage, moduleImageSize - 1, 18 * 225792 + 1, "shipped song");
+    expectSameRowStarts(moduleImage, moduleImageSize, 18 * 225792 + 1, "shipped song");
 }
 
 }  // namespace

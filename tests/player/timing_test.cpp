@@ -168,7 +168,7 @@ TEST(Timing, RowLengthsAndJumps) {
 }
 
 TEST(ShippedSong, PlaysOrderZeroOnceThenLoopsOrdersOneToSixteen) {
-    ASSERT_TRUE(initModulePlayer(moduleImage, moduleImageSize - 1));  // without the zero byte
+    ASSERT_TRUE(initModulePlayer(moduleImage, moduleImageSize));
     ModulePlayer& player = *activePlayer.load();
     EXPECT_EQ(player.channelCount, 4);
     EXPECT_EQ(player.songLength, 17);

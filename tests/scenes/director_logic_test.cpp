@@ -79,7 +79,7 @@ TEST(SceneChoice, FlashRowsAreTheEvenRowsFrom56To62) {
 
 TEST(FloorMesh, SquaresAreUnitQuadsCentredOnTheOriginWithAlternatingColours) {
     static Floor floor;  // large: keep it off the stack
-    buildFloorMesh(floor);
+    fillFloorMesh(floor);
     const auto vertex = [&](int32_t index) {
         return &floor.vertices[index * floorFloatsPerVertex];
     };
@@ -124,22 +124,23 @@ TEST(FloorMesh, SquaresAreUnitQuadsCentredOnTheOriginWithAlternatingColours) {
 }
 
 TEST(OrbitCamera, CirclesTheOriginAtHeightFour) {
-    updateCamera(0.0f);
-    EXPECT_FLOAT_EQ(cameraEye.x, 0.0f);
-    EXPECT_FLOAT_EQ(cameraEye.y, 4.0f);
-    EXPECT_FLOAT_EQ(cameraEye.z, 10.0f);
+    Camera camera;
+    updateCamera(camera, 0.0f);
+    EXPECT_FLOAT_EQ(camera.eye.x, 0.0f);
+    EXPECT_FLOAT_EQ(camera.eye.y, 4.0f);
+    EXPECT_FLOAT_EQ(camera.eye.z, 10.0f);
     // Looking at the origin: it lies straight ahead, at the eye's distance.
     const float distance = std::sqrt(116.0f);
-    EXPECT_NEAR(viewMatrix.m[14], -distance, 1e-5f);
-    EXPECT_NEAR(viewMatrix.m[12], 0.0f, 1e-6f);
-    EXPECT_NEAR(viewMatrix.m[13], 0.0f, 1e-5f);
+    EXPECT_NEAR(camera.view.m[14], -distance, 1e-5f);
+    EXPECT_NEAR(camera.view.m[12], 0.0f, 1e-6f);
+    EXPECT_NEAR(camera.view.m[13], 0.0f, 1e-5f);
 
     for (float t : {1.0f, 7.85f, 20.0f}) {
-        updateCamera(t);
-        EXPECT_EQ(cameraEye.y, 4.0f);
-        EXPECT_NEAR(cameraEye.x, 10.0f * std::sin(0.4f * t), 1e-5f);
-        EXPECT_NEAR(cameraEye.z, 10.0f * std::cos(0.4f * t), 1e-5f);
-        EXPECT_NEAR(viewMatrix.m[14], -distance, 1e-4f);
+        updateCamera(camera, t);
+        EXPECT_EQ(camera.eye.y, 4.0f);
+        EXPECT_NEAR(camera.eye.x, 10.0f * std::sin(0.4f * t), 1e-5f);
+        EXPECT_NEAR(camera.eye.z, 10.0f * std::cos(0.4f * t), 1e-5f);
+        EXPECT_NEAR(camera.view.m[14], -distance, 1e-4f);
     }
 }
 

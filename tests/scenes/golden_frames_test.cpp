@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "png_file.h"
+#include "scenes/show.h"
 #include "show_replay.h"
 
 namespace {
@@ -174,6 +175,8 @@ void checkCapture(const GoldenRun& run, const Capture& capture) {
         << INTRO_GOLDEN_TOLERANCE << ")" << keepForLooking(name, expected, actual);
 }
 
+Show show;
+
 class GoldenFrames : public testing::TestWithParam<GoldenRun> {
 protected:
     static void SetUpTestSuite() { openReplayTarget("golden frames", 2560, 1080); }
@@ -181,7 +184,7 @@ protected:
 
 TEST_P(GoldenFrames, MatchTheReferences) {
     const GoldenRun& run = GetParam();
-    ShowReplay replay = startReplay(run.width, run.height, run.fps);
+    ShowReplay replay = startReplay(show, run.width, run.height, run.fps);
     std::vector<SizeChange> sizeChanges = run.sizeChanges;
     for (const Capture& capture : run.captures) {
         for (const SizeChange& change : sizeChanges) {

@@ -9,9 +9,9 @@ namespace {
 
 TEST(OverlayTexture, UnreadablePictureEndsTheProcessWithOneLine) {
     const unsigned char notABmp[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0};
-    EXPECT_EXIT(loadOverlayTexture(notABmp, sizeof notABmp, "logo"), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(createOverlayTexture(notABmp, sizeof notABmp, "logo"), ::testing::ExitedWithCode(1),
                 "^intro: cannot load the logo texture\n$");
-    EXPECT_EXIT(loadOverlayTexture(notABmp, 0, "badge"), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(createOverlayTexture(notABmp, 0, "badge"), ::testing::ExitedWithCode(1),
                 "^intro: cannot load the badge texture\n$");
 }
 

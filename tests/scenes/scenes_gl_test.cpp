@@ -15,11 +15,7 @@
 #include "gfx/display_state.h"
 #include "gfx/shader_program.h"
 #include "gl_test_context.h"
-#include "scenes/background.h"
-#include "scenes/director.h"
-#include "scenes/floor.h"
-#include "scenes/overlays.h"
-#include "scenes/text_pages.h"
+#include "scenes/show.h"
 #include "show_replay.h"
 
 namespace {
@@ -29,6 +25,8 @@ struct Rgba {
 };
 
 constexpr Rgba magenta = {255, 0, 255, 255};
+
+Show show;
 
 // An embedded BMP decoded top row first, as it appears on screen.
 struct Picture {
@@ -107,21 +105,23 @@ void setWindow(int32_t width, int32_t height) {
     updateViewport();
 }
 
+ScreenLayout screen() { return screenLayoutOf(displayState); }
+
 // The program's start-up from the viewport on, as a fresh program makes it: the tests run in
 // one process (whole or shuffled) as well as one per process under CTest.
-void startShow(int32_t width, int32_t height) {
+void startTestShow(int32_t width, int32_t height) {
     ASSERT_NE(openGlTestContext(1920, 1080), nullptr) << "no GLES 3.0 context (DISPLAY unset?)";
-    restartShow(width, height);
+    restartShow(show, width, height);
 }
 
-FrameInputs song(float time, int32_t order, int32_t row) {
-    FrameInputs inputs;
-    inputs.time = time;
-    inputs.playing = true;
-    inputs.havePosition = true;
-    inputs.orderIndex = order;
-    inputs.row = row;
-    return inputs;
+void drawFrame(float time, int32_t order, int32_t row) {
+    drawShowFrame(show, takePlayingInputs(displayState, time, order, row));
+}
+
+// The badge's frame as the show draws it, at `time`, taking the display's layout change.
+void drawBadgeAt(float time) {
+    const FrameInputs inputs = takeDisplayInputs(displayState, time);
+    drawBadgeFrame(show.badge, inputs.time, inputs.screen, inputs.layoutChanged);
 }
 
 Rgba clearColour() {
@@ -143,7 +143,7 @@ std::vector<float> uniformOf(GLuint program, const char* name, int32_t count) {
 }
 
 TEST(Overlays, LogoStandsAtTheTopCentreScaledByTheUiScale) {
-    startShow(640, 480);
+    startTestShow(640, 480);
     const Picture logoPicture = decode(logoImage, logoImageSize);
     ASSERT_EQ(logoPicture.width, logoWidth);
     ASSERT_EQ(logoPicture.height, logoHeight);
@@ -153,16 +153,16 @@ TEST(Overlays, LogoStandsAtTheTopCentreScaledByTheUiScale) {
     };
     for (const Case& c : {Case{640, 480, 160, 1}, Case{1920, 1080, 640, 2}}) {
         setWindow(c.width, c.height);
-        updateLayout();
+        updateLayout(show, screen());
         clearTo(magenta);
-        drawLogo();
+        drawLogo(show.logo);
         const Check check = compareDrawn(grab(), logoPicture, c.left, 0, c.scale, &magenta);
         EXPECT_EQ(check.wrong, 0) << c.width << " x " << c.height;
     }
 }
 
 TEST(Overlays, BadgeRisesFromBelowIntoTheCornerAndRests) {
-    startShow(640, 480);
+    startTestShow(640, 480);
     const Picture badgePicture = decode(badgeImage, badgeImageSize);
     ASSERT_EQ(badgePicture.width, badgeWidth);
 
@@ -172,22 +172,20 @@ TEST(Overlays, BadgeRisesFromBelowIntoTheCornerAndRests) {
     for (const Case& c : {Case{640, 480, 504, 440, 2}, Case{1920, 1080, 1656, 1008, 4}}) {
         setWindow(c.width, c.height);
         displayState.layoutChanged = false;
-        placeBadgeAtRest();
-        badge.rising = true;
-        badge.riseStart = 3.0f;
+        placeBadgeAtRest(show.badge, screen());
+        show.badge.rising = true;
+        show.badge.riseStart = 3.0f;
 
         // First frame of the rise: one badge height below rest, its top edge at height - 8.
-        sceneDirector.timeNow = 3.0f;
         clearTo(magenta);
-        drawBadge();
-        EXPECT_TRUE(badge.rising);
+        drawBadgeAt(3.0f);
+        EXPECT_TRUE(show.badge.rising);
         Check check = compareDrawn(grab(), badgePicture, c.left, c.height - 8, c.scale, &magenta);
         EXPECT_EQ(check.wrong, 0) << c.width << ": rise start";
 
         // Half way: e = cos(2 x 0.4) puts it part of the way up.
-        sceneDirector.timeNow = 3.4f;
         clearTo(magenta);
-        drawBadge();
+        drawBadgeAt(3.4f);
         const int32_t halfway =
             c.top + static_cast<int32_t>(std::lround(16 * c.scale * std::cos(0.8f)));
         check = compareDrawn(grab(), badgePicture, c.left, halfway, c.scale, &magenta);
@@ -195,10 +193,9 @@ TEST(Overlays, BadgeRisesFromBelowIntoTheCornerAndRests) {
 
         // After about 0.775 s the rise ends exactly at rest and stays there.
         for (float t : {3.8f, 5.0f}) {
-            sceneDirector.timeNow = t;
             clearTo(magenta);
-            drawBadge();
-            EXPECT_FALSE(badge.rising);
+            drawBadgeAt(t);
+            EXPECT_FALSE(show.badge.rising);
             check = compareDrawn(grab(), badgePicture, c.left, c.top, c.scale, &magenta);
             EXPECT_EQ(check.wrong, 0) << c.width << ": at rest, t " << t;
         }
@@ -206,35 +203,32 @@ TEST(Overlays, BadgeRisesFromBelowIntoTheCornerAndRests) {
 }
 
 TEST(Overlays, SizeChangeDuringTheRiseMovesTheBadgeInTheSameFrame) {
-    startShow(640, 480);
+    startTestShow(640, 480);
     const Picture badgePicture = decode(badgeImage, badgeImageSize);
     displayState.layoutChanged = false;
-    badge.riseStart = 9.0f;
-    sceneDirector.timeNow = 9.2f;
-    drawBadge();
+    show.badge.riseStart = 9.0f;
+    drawBadgeAt(9.2f);
 
     // The frame that sees the change puts the badge at rest in the new corner ...
     setWindow(1920, 1080);
-    sceneDirector.timeNow = 9.3f;
     clearTo(magenta);
-    drawBadge();
-    EXPECT_TRUE(badge.rising);
+    drawBadgeAt(9.3f);
+    EXPECT_TRUE(show.badge.rising);
     EXPECT_EQ(compareDrawn(grab(), badgePicture, 1656, 1008, 4, &magenta).wrong, 0);
 
     // ... and the rise goes on from there on the next frame.
     displayState.layoutChanged = false;
-    sceneDirector.timeNow = 9.4f;
     clearTo(magenta);
-    drawBadge();
+    drawBadgeAt(9.4f);
     const int32_t top = 1008 + static_cast<int32_t>(std::lround(64 * std::cos(0.8f)));
     EXPECT_EQ(compareDrawn(grab(), badgePicture, 1656, top, 4, &magenta).wrong, 0);
 }
 
 TEST(Floor, EvenSquaresAreBlueAndOddSquaresPink) {
-    startShow(640, 480);
+    startTestShow(640, 480);
     clearTo(magenta);
-    updateCamera(0.0f);
-    drawFloor();
+    updateCamera(show.camera, 0.0f);
+    drawFloor(show.floor, show.camera);
     const Frame frame = grab();
 
     // Each square's centre lies on its diagonal from vertex 0 to vertex 2, so it shows the
@@ -254,7 +248,7 @@ TEST(Floor, EvenSquaresAreBlueAndOddSquaresPink) {
                           Case{14, 10, true}, Case{8, 8, true}}) {
         const float x = c.col - 12 + 0.5f;
         const float z = c.row - 12 + 0.5f;
-        const Mat4 toClip = floorProjection * viewMatrix;
+        const Mat4 toClip = show.camera.projection * show.camera.view;
         float clip[4];
         for (int32_t r = 0; r < 4; ++r) {
             clip[r] = toClip.m[r] * x + toClip.m[8 + r] * z + toClip.m[12 + r];
@@ -274,13 +268,13 @@ TEST(Floor, EvenSquaresAreBlueAndOddSquaresPink) {
 
 // The background shader against the formula evaluated on the CPU at a grid of pixels.
 TEST(Background, PaintsTheTwoDistanceFieldsAsTravellingBands) {
-    startShow(640, 480);
+    startTestShow(640, 480);
     const auto channel = [](float value) {
         return static_cast<int>(std::lround(std::min(1.0f, std::max(0.0f, value)) * 255.0f));
     };
     for (float t : {0.0f, 1.3f, 7.9f}) {
         clearTo(magenta);
-        drawBackground(t);
+        drawBackground(show.background, t);
         const Frame frame = grab();
         int32_t compared = 0;
         for (int32_t py = 5; py < 480; py += 37) {
@@ -320,7 +314,7 @@ TEST(Background, PaintsTheTwoDistanceFieldsAsTravellingBands) {
 }
 
 TEST(TextPages, PageIsDrawnCentredWithItsShadowAndSlides) {
-    startShow(640, 480);
+    startTestShow(640, 480);
     const auto isWhite = [](Rgba c) { return c.r == 255 && c.g == 255 && c.b == 255; };
     const auto isShadow = [](Rgba c) { return c.r >= 70 && c.r <= 85 && c.g == c.r && c.b == c.r; };
     struct Extent {
@@ -342,9 +336,9 @@ TEST(TextPages, PageIsDrawnCentredWithItsShadowAndSlides) {
     };
 
     // Page 0 at rest: 28 cells of 20 x 32 pixels from (40, 192), four lines.
-    textPager.slideOffset = 0.0f;
+    show.pages.slideOffset = 0.0f;
     clearTo(magenta);
-    drawTextPage();
+    drawTextPage(show.pages, *show.text, screen());
     const Frame frame = grab();
     const Extent rest = whiteExtent(frame);
     ASSERT_GT(rest.white, 1000);
@@ -368,16 +362,16 @@ TEST(TextPages, PageIsDrawnCentredWithItsShadowAndSlides) {
     EXPECT_GT(shadowed, 200);
 
     // Sliding moves the whole page right by the offset.
-    textPager.slideOffset = 200.0f;
+    show.pages.slideOffset = 200.0f;
     clearTo(magenta);
-    drawTextPage();
+    drawTextPage(show.pages, *show.text, screen());
     const Extent slid = whiteExtent(grab());
     EXPECT_EQ(slid.left, rest.left + 200);
     EXPECT_EQ(slid.top, rest.top);
 }
 
 TEST(Opening, ClearColourFlashesOnRows56To62OfTheFirstOrder) {
-    startShow(640, 480);
+    startTestShow(640, 480);
     // The program never seeds rand; seed 1 is the same sequence, restarted for the test.
     std::srand(1);
     std::vector<Rgba> expected;
@@ -398,33 +392,33 @@ TEST(Opening, ClearColourFlashesOnRows56To62OfTheFirstOrder) {
     float time = 0.0f;
     for (const Step& step : steps) {
         const Rgba before = clearColour();
-        drawFrameWith(song(time += 0.1f, 0, step.row));
+        drawFrame(time += 0.1f, 0, step.row);
         // The frame shows the colour from before its own flash, over the whole window.
         const Check check = compareDrawn(grab(), Picture{}, 0, 0, 1, &before);
         EXPECT_EQ(check.wrong, 0) << "row " << step.row;
         const Rgba want = step.colour < 0 ? Rgba{0, 0, 0, 255} : expected[step.colour];
         EXPECT_TRUE(near(clearColour(), want, 0)) << "row " << step.row;
     }
-    EXPECT_EQ(sceneDirector.scene, 0);
-    EXPECT_FALSE(sceneDirector.overlayOn);
+    EXPECT_EQ(show.director.scene, 0);
+    EXPECT_FALSE(show.director.overlayOn);
 }
 
 TEST(Director, MainSceneStartsOnOrderOneAndKeepsTheBadgeAfterwards) {
-    startShow(640, 480);
+    startTestShow(640, 480);
     const Picture logoPicture = decode(logoImage, logoImageSize);
     const Picture badgePicture = decode(badgeImage, badgeImageSize);
-    drawFrameWith(song(0.5f, 0, 10));
-    drawFrameWith(song(7.5f, 0, 63));
-    EXPECT_EQ(sceneDirector.scene, 0);
+    drawFrame(0.5f, 0, 10);
+    drawFrame(7.5f, 0, 63);
+    EXPECT_EQ(show.director.scene, 0);
 
-    drawFrameWith(song(8.0f, 1, 0));
-    EXPECT_EQ(sceneDirector.scene, 1);
-    EXPECT_TRUE(sceneDirector.overlayOn);
-    EXPECT_FLOAT_EQ(sceneDirector.mainSceneStart, 8.0f);
-    EXPECT_FLOAT_EQ(badge.riseStart, 8.0f);
-    EXPECT_FLOAT_EQ(textPager.pageTimer, 8.0f);
-    EXPECT_FLOAT_EQ(textPager.slideOffset, 640.0f);  // page 0 waits outside the right edge
-    EXPECT_TRUE(badge.rising);
+    drawFrame(8.0f, 1, 0);
+    EXPECT_EQ(show.director.scene, 1);
+    EXPECT_TRUE(show.director.overlayOn);
+    EXPECT_FLOAT_EQ(show.director.mainSceneStart, 8.0f);
+    EXPECT_FLOAT_EQ(show.badge.riseStart, 8.0f);
+    EXPECT_FLOAT_EQ(show.pages.pageTimer, 8.0f);
+    EXPECT_FLOAT_EQ(show.pages.slideOffset, 640.0f);  // page 0 waits outside the right edge
+    EXPECT_TRUE(show.badge.rising);
     Frame frame = grab();
     EXPECT_EQ(compareDrawn(frame, logoPicture, 160, 0, 1, nullptr).wrong, 0);
     EXPECT_EQ(compareDrawn(frame, badgePicture, 504, 472, 2, nullptr).wrong, 0);
@@ -435,60 +429,60 @@ TEST(Director, MainSceneStartsOnOrderOneAndKeepsTheBadgeAfterwards) {
     }
     EXPECT_GT(lit, 100);
 
-    drawFrameWith(song(9.0f, 1, 8));  // the rise has ended by now
-    EXPECT_FALSE(badge.rising);
+    drawFrame(9.0f, 1, 8);  // the rise has ended by now
+    EXPECT_FALSE(show.badge.rising);
 
     // Order 2, then 1 again: the main scene goes on without restarting.
-    drawFrameWith(song(20.0f, 2, 0));
-    drawFrameWith(song(30.0f, 1, 0));
-    EXPECT_EQ(sceneDirector.scene, 1);
-    EXPECT_FLOAT_EQ(sceneDirector.mainSceneStart, 8.0f);
+    drawFrame(20.0f, 2, 0);
+    drawFrame(30.0f, 1, 0);
+    EXPECT_EQ(show.director.scene, 1);
+    EXPECT_FLOAT_EQ(show.director.mainSceneStart, 8.0f);
 
     // Back to order 0: the opening, with the badge still drawn at rest on top.
-    drawFrameWith(song(40.0f, 0, 0));
-    EXPECT_EQ(sceneDirector.scene, 0);
+    drawFrame(40.0f, 0, 0);
+    EXPECT_EQ(show.director.scene, 0);
     frame = grab();
     const Rgba black = {0, 0, 0, 255};
     EXPECT_EQ(compareDrawn(frame, badgePicture, 504, 440, 2, &black).wrong, 0);
 
     // A new entry restarts the scene clock and pages but does not replay the rise.
-    drawFrameWith(song(50.0f, 1, 0));
-    EXPECT_FLOAT_EQ(sceneDirector.mainSceneStart, 50.0f);
-    EXPECT_FLOAT_EQ(badge.riseStart, 50.0f);
-    EXPECT_FALSE(badge.rising);
+    drawFrame(50.0f, 1, 0);
+    EXPECT_FLOAT_EQ(show.director.mainSceneStart, 50.0f);
+    EXPECT_FLOAT_EQ(show.badge.riseStart, 50.0f);
+    EXPECT_FALSE(show.badge.rising);
     EXPECT_EQ(compareDrawn(grab(), badgePicture, 504, 440, 2, nullptr).wrong, 0);
 }
 
 TEST(Director, SizeChangeDuringTheOpeningReachesTheMainScene) {
-    startShow(640, 480);
+    startTestShow(640, 480);
     const Picture logoPicture = decode(logoImage, logoImageSize);
     const Picture badgePicture = decode(badgeImage, badgeImageSize);
-    drawFrameWith(song(0.5f, 0, 0));
+    drawFrame(0.5f, 0, 0);
 
     setWindow(1920, 1080);  // as the F11 key does, between two opening frames
-    drawFrameWith(song(1.0f, 0, 1));
+    drawFrame(1.0f, 0, 1);
     EXPECT_FALSE(displayState.layoutChanged);
-    drawFrameWith(song(1.5f, 0, 2));
+    drawFrame(1.5f, 0, 2);
 
-    drawFrameWith(song(8.0f, 1, 0));
+    drawFrame(8.0f, 1, 0);
     const Frame frame = grab();
     // Background, floor, logo and text all use the new size on the first main-scene frame.
-    const GLuint background = backgroundQuad.program->id;
+    const GLuint background = show.background.quad.program->id;
     EXPECT_EQ(uniformOf(background, "res", 3), (std::vector<float>{1920.0f, 1080.0f, 0.0f}));
-    EXPECT_FLOAT_EQ(uniformOf(floorMesh.program->id, "projection", 16)[0],
+    EXPECT_FLOAT_EQ(uniformOf(show.floor.program->id, "projection", 16)[0],
                     1.7320509f / 1920.0f * 1080.0f);
     EXPECT_EQ(compareDrawn(frame, logoPicture, 640, 0, 2, nullptr).wrong, 0);
-    EXPECT_FLOAT_EQ(textPager.textScale.x, 4.0f);
-    EXPECT_FLOAT_EQ(textPager.textOrigin.x, (1920.0f - 28 * 40) / 2);
-    EXPECT_FLOAT_EQ(textPager.slideOffset, 1920.0f);
+    EXPECT_FLOAT_EQ(show.pages.textScale.x, 4.0f);
+    EXPECT_FLOAT_EQ(show.pages.textOrigin.x, (1920.0f - 28 * 40) / 2);
+    EXPECT_FLOAT_EQ(show.pages.slideOffset, 1920.0f);
     // The badge starts its first rise below the new corner, not at a resting place.
-    EXPECT_TRUE(badge.rising);
+    EXPECT_TRUE(show.badge.rising);
     EXPECT_EQ(compareDrawn(frame, badgePicture, 1656, 1072, 4, nullptr).wrong, 0);
-    EXPECT_FALSE(sceneDirector.layoutPending);
+    EXPECT_FALSE(show.layoutPending);
 
     // ... and rises to rest there.
-    drawFrameWith(song(9.0f, 1, 8));
-    EXPECT_FALSE(badge.rising);
+    drawFrame(9.0f, 1, 8);
+    EXPECT_FALSE(show.badge.rising);
     EXPECT_EQ(compareDrawn(grab(), badgePicture, 1656, 1008, 4, nullptr).wrong, 0);
 }
 

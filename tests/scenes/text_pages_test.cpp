@@ -8,18 +8,16 @@
 #include <vector>
 
 #include "embedded_assets.h"
-#include "gfx/display_state.h"
 
 namespace {
 
 constexpr float start = 100.0f;
 constexpr float slideEnd = 1.5707964f;
 
-void setWindow(int32_t width, int32_t height) {
-    displayState.width = width;
-    displayState.height = height;
-    displayState.uiScale = uiScaleForWidth(width);
-}
+TextPager textPager;
+ScreenLayout screen;
+
+void setWindow(int32_t width, int32_t height) { screen = screenLayoutFor(width, height); }
 
 // Steps the pager from `from` to `to` at `fps` and returns the offset seen on every frame.
 std::vector<float> run(float from, float to, float fps) {
@@ -27,7 +25,7 @@ std::vector<float> run(float from, float to, float fps) {
     for (int32_t frame = 0;; ++frame) {
         const float now = from + static_cast<float>(frame) / fps;
         if (now > to) break;
-        stepTextPages(now);
+        stepTextPages(textPager, now, screen);
         offsets.push_back(textPager.slideOffset);
     }
     return offsets;
@@ -38,7 +36,7 @@ protected:
     void SetUp() override {
         setWindow(640, 480);
         textPager = TextPager{};
-        resetTextPages(start);
+        resetTextPages(textPager, start, screen);
     }
 };
 
@@ -79,7 +77,7 @@ TEST_F(TextPagesTest, ResetCentresPageZeroAtTheWindowScale) {
     EXPECT_FLOAT_EQ(textPager.textOrigin.y, 192.0f);  // (480 - 3 x 32) / 2
 
     setWindow(1600, 900);
-    updateTextPageLayout();
+    updateTextPageLayout(textPager, screen);
     EXPECT_FLOAT_EQ(textPager.textScale.x, 4.0f);
     EXPECT_FLOAT_EQ(textPager.textScale.y, 4.0f);
     EXPECT_FLOAT_EQ(textPager.textOrigin.x, (1600.0f - 28 * 40) / 2);
@@ -88,13 +86,14 @@ TEST_F(TextPagesTest, ResetCentresPageZeroAtTheWindowScale) {
 
 TEST_F(TextPagesTest, WidestPageFillsA640Window) {
     textPager.pageText = textPages[5];
-    layoutTextPage();
+    showCurrentPage(textPager);
+    centreShownPage(textPager, screen);
     EXPECT_FLOAT_EQ(textPager.textOrigin.x, 0.0f);
     EXPECT_FLOAT_EQ(textPager.textOrigin.y, (480.0f - 5 * 32) / 2);
 }
 
 TEST_F(TextPagesTest, PageEntersFromTheRightEdgeAndSettles) {
-    stepTextPages(start);
+    stepTextPages(textPager, start, screen);
     EXPECT_FLOAT_EQ(textPager.slideOffset, 640.0f);
     EXPECT_FALSE(textPager.settled);
 
@@ -105,11 +104,11 @@ TEST_F(TextPagesTest, PageEntersFromTheRightEdgeAndSettles) {
 
     // Settled is reached on the first frame within 0.1 pixel, just before the curve's end.
     textPager = TextPager{};
-    resetTextPages(start);
+    resetTextPages(textPager, start, screen);
     float settledAt = -1.0f;
     for (int32_t frame = 0; frame < 200 && settledAt < 0.0f; ++frame) {
         const float now = start + frame / 60.0f;
-        stepTextPages(now);
+        stepTextPages(textPager, now, screen);
         if (textPager.settled) settledAt = now - start;
     }
     EXPECT_GT(settledAt, slideEnd - 0.03f);
@@ -122,11 +121,11 @@ TEST_F(TextPagesTest, TenSecondSwitchSlidesTheOldPageOutAndTheNextIn) {
     EXPECT_EQ(textPager.pageIndex, 0);
 
     // Exactly 10 seconds is not yet past the switch.
-    stepTextPages(start + 10.0f);
+    stepTextPages(textPager, start + 10.0f, screen);
     EXPECT_EQ(textPager.pageIndex, 0);
 
     const float switchAt = start + 10.0f + 1.0f / 60.0f;
-    stepTextPages(switchAt);
+    stepTextPages(textPager, switchAt, screen);
     EXPECT_EQ(textPager.pageIndex, 1);
     EXPECT_EQ(textPager.pageText, textPages[1]);
     EXPECT_EQ(textPager.shownText, textPages[0]);  // the old page is the one that leaves
@@ -138,7 +137,7 @@ TEST_F(TextPagesTest, TenSecondSwitchSlidesTheOldPageOutAndTheNextIn) {
     float previous = 0.0f;
     for (int32_t frame = 1; frame < 200 && leftAt < 0.0f; ++frame) {
         const float now = switchAt + frame / 60.0f;
-        stepTextPages(now);
+        stepTextPages(textPager, now, screen);
         if (textPager.leaving) {
             EXPECT_GE(textPager.slideOffset, previous);
             previous = textPager.slideOffset;
@@ -160,7 +159,7 @@ TEST_F(TextPagesTest, PagesCycleThroughAllSevenAndWrap) {
     std::vector<int32_t> order;
     int32_t shown = -1;
     for (int32_t frame = 0; frame < 60 * 85; ++frame) {
-        stepTextPages(start + frame / 60.0f);
+        stepTextPages(textPager, start + frame / 60.0f, screen);
         for (int32_t page = 0; page < textPageCount; ++page) {
             if (textPager.shownText == textPages[page] && page != shown) {
                 shown = page;
@@ -177,7 +176,7 @@ TEST_F(TextPagesTest, SlowFramesNeverSwingAPageBack) {
     for (int32_t width : {640, 1920}) {
         setWindow(width, 480);
         textPager = TextPager{};
-        resetTextPages(start);
+        resetTextPages(textPager, start, screen);
         const float w = static_cast<float>(width);
 
         const std::vector<float> entering = run(start, start + 9.95f, 10.0f);
@@ -202,7 +201,7 @@ TEST_F(TextPagesTest, LayoutChangeWhileLeavingShowsTheNextPageAtOnce) {
     run(start, start + 10.5f, 60.0f);
     ASSERT_TRUE(textPager.leaving);
     ASSERT_EQ(textPager.shownText, textPages[0]);
-    updateTextPageLayout();
+    updateTextPageLayout(textPager, screen);
     EXPECT_EQ(textPager.shownText, textPages[1]);
     EXPECT_TRUE(textPager.leaving);
 }

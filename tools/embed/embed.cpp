@@ -2,10 +2,9 @@
 //
 //   embed binary|text NAME INPUT OUTPUT
 //
-// binary: `const unsigned char NAME[]` = the file's bytes plus one zero byte, and
-//         `const std::size_t NAMESize` = file size + 1 (the stored length).
-// text:   `const char NAME[]` = the file's bytes plus the terminating NUL, and
-//         `const std::size_t NAMESize` = file size (the string length).
+// binary: `const unsigned char NAME[]`, text: `const char NAME[]`: the file's bytes followed by
+// one zero byte (so a text is a NUL-terminated string). In both, `const std::size_t NAMESize`
+// is the file's byte count, without that zero byte.
 // The output only changes when the input does, so builds stay incremental.
 #include <cstdio>
 #include <cstring>
@@ -48,7 +47,7 @@ int main(int argc, char** argv) {
         }
     }
     out << "\n};\n";
-    out << "const std::size_t " << name << "Size = " << (text ? fileSize : fileSize + 1) << ";\n";
+    out << "const std::size_t " << name << "Size = " << fileSize << ";\n";
 
     const std::string generated = out.str();
     std::ifstream previous(argv[4], std::ios::binary);

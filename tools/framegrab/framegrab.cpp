@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "png_file.h"
-#include "scenes/director.h"
+#include "scenes/show.h"
 #include "show_replay.h"
 
 namespace {
@@ -70,13 +70,15 @@ void parseOptions(int argc, char** argv, Options& options) {
     if (options.captures.empty() || ats != outs) usage("give --at and --out in pairs");
 }
 
+Show show;
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Options options;
     parseOptions(argc, argv, options);
     openReplayTarget("framegrab", options.width, options.height);
-    ShowReplay replay = startReplay(options.width, options.height, options.fps);
+    ShowReplay replay = startReplay(show, options.width, options.height, options.fps);
     for (Capture& capture : options.captures) {
         capture.frame = replayFrameAt(replay, capture.seconds);
     }
@@ -91,8 +93,8 @@ int main(int argc, char** argv) {
         }
         std::printf("%s: frame %lld at %.3f s, order %d row %d, scene %d\n",
                     capture.path.c_str(), static_cast<long long>(capture.frame),
-                    static_cast<double>(sceneDirector.timeNow), sceneDirector.orderNow,
-                    sceneDirector.rowNow, sceneDirector.scene);
+                    static_cast<double>(show.director.timeNow), show.director.orderNow,
+                    show.director.rowNow, show.director.scene);
     }
     return 0;
 }

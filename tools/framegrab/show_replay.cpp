@@ -11,21 +11,16 @@
 #include "gfx/display_state.h"
 #include "offscreen_target.h"
 #include "player/module_player.h"
-#include "scenes/director.h"
-#include "scenes/overlays.h"
-#include "scenes/text_pages.h"
+#include "scenes/show.h"
 
 namespace {
 
 constexpr int64_t audioFramesPerSecond = 44100;
 
-// Puts back what an earlier replay in this process left in the show's globals and in GL state,
-// so that the start-up below sees what a fresh program sees.
-void forgetEarlierShow() {
-    const bool built = sceneDirector.resourcesBuilt;
-    sceneDirector = SceneDirector{};
-    sceneDirector.resourcesBuilt = built;
-    textPager = TextPager{};
+// A fresh show record, and back what an earlier replay in this process left in GL state and in
+// the C library, so that the start-up below sees what a fresh program sees.
+void forgetEarlierShow(Show& show) {
+    show = Show{};
     // The program never seeds rand; glibc's unseeded sequence is that of seed 1.
     std::srand(1);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
@@ -44,13 +39,10 @@ void renderAudioUpTo(ShowReplay& replay, int64_t frame) {
 
 FrameInputs songInputs(const ShowReplay& replay) {
     const ModulePlayer* player = activePlayer.load(std::memory_order_acquire);
-    FrameInputs inputs;
-    inputs.time = static_cast<float>(static_cast<double>(replay.frame) / replay.fps);
-    inputs.playing = true;
-    inputs.havePosition = true;
-    inputs.orderIndex = player->orderIndex.load(std::memory_order_relaxed);
-    inputs.row = player->row.load(std::memory_order_relaxed);
-    return inputs;
+    return takePlayingInputs(displayState,
+                             static_cast<float>(static_cast<double>(replay.frame) / replay.fps),
+                             player->orderIndex.load(std::memory_order_relaxed),
+                             player->row.load(std::memory_order_relaxed));
 }
 
 }  // namespace
@@ -60,32 +52,23 @@ void openReplayTarget(const char* program, int32_t maxWidth, int32_t maxHeight) 
     displayState.window = openOffscreenTarget(program, maxWidth, maxHeight);
 }
 
-void restartShow(int32_t width, int32_t height) {
-    forgetEarlierShow();
+void restartShow(Show& show, int32_t width, int32_t height) {
+    forgetEarlierShow(show);
     displayState.width = width;
     displayState.height = height;
     displayState.fullscreen = true;
     updateViewport();
-    if (badge.program == nullptr) {
-        initBadge();
-    } else {
-        placeBadgeAtRest();
-    }
-    const bool built = sceneDirector.resourcesBuilt;
-    startMainScene();
-    // The start-up call builds and lays out; a later start only resets, so lay out again.
-    if (built) updateLayout();
-    badge.rising = true;
-    sceneDirector.overlayOn = false;
+    startShow(show, screenLayoutOf(displayState));
 }
 
-ShowReplay startReplay(int32_t width, int32_t height, int32_t fps) {
-    restartShow(width, height);
+ShowReplay startReplay(Show& show, int32_t width, int32_t height, int32_t fps) {
+    restartShow(show, width, height);
     if (!initModulePlayer(moduleImage, moduleImageSize)) {
         std::fprintf(stderr, "replay: the embedded module is not supported\n");
         std::exit(1);
     }
     ShowReplay replay;
+    replay.show = &show;
     replay.fps = fps;
     replay.scratch.resize(static_cast<size_t>(audioFramesPerSecond / fps + 1) * 2);
     return replay;
@@ -104,7 +87,7 @@ void stepReplayTo(ShowReplay& replay, int64_t frame) {
         ++replay.frame;
         renderAudioUpTo(replay, replay.frame);
         if (replay.frame == frame) glDisable(GL_SCISSOR_TEST);
-        drawFrameWith(songInputs(replay));
+        drawShowFrame(*replay.show, songInputs(replay));
     }
     glDisable(GL_SCISSOR_TEST);
 }

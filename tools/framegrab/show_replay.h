@@ -4,16 +4,19 @@
 // scratch buffer, so the song position on frame k is that of k / fps seconds of delivered
 // audio. The stream counts as playing throughout.
 //
-// This is the one place that knows how the program starts the show and which global state a
-// fresh start must reset; everything that replays the show goes through it.
+// The show itself belongs to the caller; the replay starts it as the program does (startShow)
+// and hands each frame its inputs.
 // Main thread, with the context of openReplayTarget current.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+struct Show;
+
 // The replay's progress: the frame drawn last and the audio rendered for it.
 struct ShowReplay {
+    Show* show = nullptr;
     int32_t fps = 60;
     int64_t frame = -1;  // the frame drawn last; -1 before the first
     int64_t audioRendered = 0;
@@ -33,14 +36,15 @@ struct Picture {
 // line on stderr naming `program`.
 void openReplayTarget(const char* program, int32_t maxWidth, int32_t maxHeight);
 
-// The program's start-up from the viewport on (badge, main-scene resources, rise armed) at
-// width x height, in whatever context is current. May be called again in the same process: it
-// puts back everything an earlier show changed (director, pages, badge, layout, clear colour,
-// the C library's rand sequence), so each start is that of a fresh program.
-void restartShow(int32_t width, int32_t height);
+// The program's start-up from the viewport on (startShow: badge, main-scene resources, rise
+// armed) into a fresh `show` at width x height, in whatever context is current. May be called
+// again in the same process: it also puts back what an earlier show changed outside its record
+// (clear colour, scissor test, the C library's rand sequence), so each start is that of a
+// fresh program.
+void restartShow(Show& show, int32_t width, int32_t height);
 
 // restartShow, then the module player over the embedded song; no audio output.
-ShowReplay startReplay(int32_t width, int32_t height, int32_t fps);
+ShowReplay startReplay(Show& show, int32_t width, int32_t height, int32_t fps);
 
 // A size change as the F11 key makes it between two frames: the new size and the viewport,
 // with layoutChanged set for the next frame.

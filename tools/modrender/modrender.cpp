@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
         imageSize = fileBytes.size();
     } else {
         image = moduleImage;
-        imageSize = moduleImageSize - 1;  // the embedding adds one zero byte
+        imageSize = moduleImageSize;
     }
     if (!initModulePlayer(image, imageSize)) {
         std::fprintf(stderr, "modrender: unsupported module\n");

@@ -1,0 +1,42 @@
+// The show: everything drawn, in one record owned by the program (one static instance), started
+// once and then drawn frame by frame from the inputs each frame is handed. Once the main scene
+// has been entered, the corner badge is drawn on top of every frame.
+// Main thread, GL context current.
+#pragma once
+
+#include "gfx/screen_layout.h"
+#include "scenes/background.h"
+#include "scenes/director.h"
+#include "scenes/floor.h"
+#include "scenes/frame_inputs.h"
+#include "scenes/overlays.h"
+#include "scenes/text_pages.h"
+
+struct TextRenderer;
+
+struct Show {
+    SceneDirector director;
+    Camera camera;
+    Floor floor;
+    Background background;
+    TextPager pages;
+    TextRenderer* text = nullptr;
+    Logo logo;
+    Badge badge;
+    // A layout change seen in the opening, kept for the next main-scene frame so that the
+    // scene starts with the current size.
+    bool layoutPending = false;
+};
+
+// Start-up with the viewport already set to `screen`: the badge with its rise armed, every
+// main-scene resource (background, floor, text renderer, logo) laid out for `screen`, and a
+// main-scene reset at time 0. Entering the main scene later never creates anything.
+void startShow(Show& show, ScreenLayout screen);
+
+// One frame: the song position and scene choice, then the opening's flash or the main scene,
+// then the badge once the main scene has been entered.
+void drawShowFrame(Show& show, const FrameInputs& inputs);
+
+// Re-derives everything that depends on the screen: text scale and page, the background's
+// "res", the floor projection, the logo's placement.
+void updateLayout(Show& show, ScreenLayout screen);
