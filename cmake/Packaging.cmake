@@ -2,10 +2,6 @@
 #   cmake --install BUILD --prefix DIR     puts intro in DIR/bin (all assets are compiled in)
 #   cpack --config BUILD/CPackConfig.cmake -B OUT   builds OUT/intro_<version>_<arch>.deb
 # A cross build (cmake/toolchains/aarch64-linux-gnu.cmake) gives the arm64 package.
-if(NOT TARGET intro)
-  return()
-endif()
-
 include(GNUInstallDirs)
 install(TARGETS intro RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright

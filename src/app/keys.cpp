@@ -2,7 +2,18 @@
 
 #include <GLFW/glfw3.h>
 
+#include <cstdint>
+
 #include "gfx/display_state.h"
+
+namespace {
+
+// Where the 640 x 480 window goes on a monitor of the given size: centred, truncating towards
+// zero, so a monitor smaller than the window gives a negative position.
+struct WindowPosition {
+    int32_t x;
+    int32_t y;
+};
 
 WindowPosition centredWindowPosition(int32_t monitorWidth, int32_t monitorHeight) {
     return {(monitorWidth - windowedWidth) / 2, (monitorHeight - windowedHeight) / 2};
@@ -30,6 +41,8 @@ void toggleDisplayMode() {
     }
     updateViewport();
 }
+
+}  // namespace
 
 void onKey(GLFWwindow* window, int key, int, int action, int) {
     if (action != GLFW_PRESS) return;
