@@ -29,7 +29,7 @@ const Vec3 evenSquareColours[4] = {byteColour(205, 240, 252), byteColour(172, 23
 const Vec3 oddSquareColours[4] = {byteColour(252, 230, 232), byteColour(250, 205, 210),
                                   byteColour(247, 173, 181), byteColour(247, 173, 181)};
 
-void fillFloorMesh(Floor& floor) {
+void fillFloorMesh(FloorMesh& floor) {
     const int32_t half = floorSquaresPerSide / 2;
     for (int32_t row = 0; row < floorSquaresPerSide; ++row) {
         for (int32_t col = 0; col < floorSquaresPerSide; ++col) {
@@ -64,11 +64,14 @@ void fillFloorMesh(Floor& floor) {
 }
 
 void createFloor(Floor& floor) {
-    fillFloorMesh(floor);
+    // 62 KB, needed only until the upload: static rather than on the stack, and kept out of
+    // the show record so that the record stays small.
+    static FloorMesh mesh;
+    fillFloorMesh(mesh);
     floor.program = new ShaderProgram;
     createProgram(*floor.program, floorVertexSource, floorFragmentSource);
-    floor.mesh = createMeshBuffers(floor.vertices, sizeof floor.vertices, floor.indices,
-                                   sizeof floor.indices, floorFloatsPerVertex * sizeof(float),
+    floor.mesh = createMeshBuffers(mesh.vertices, sizeof mesh.vertices, mesh.indices,
+                                   sizeof mesh.indices, floorFloatsPerVertex * sizeof(float),
                                    {{3, 0}, {3, 3 * sizeof(float)}});
 }
 

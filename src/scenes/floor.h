@@ -18,11 +18,16 @@ constexpr int32_t floorVertexCount = floorSquareCount * 4;  // 2,304
 constexpr int32_t floorIndexCount = floorSquareCount * 6;   // 3,456
 constexpr int32_t floorFloatsPerVertex = 6;                 // x, y, z, r, g, b
 
+// The mesh as uploaded: positions and colours of every square's four corners, two triangles
+// per square.
+struct FloorMesh {
+    float vertices[floorVertexCount * floorFloatsPerVertex] = {};
+    uint16_t indices[floorIndexCount] = {};
+};
+
 struct Floor {
     ShaderProgram* program = nullptr;
     MeshBuffers mesh;
-    float vertices[floorVertexCount * floorFloatsPerVertex] = {};
-    uint16_t indices[floorIndexCount] = {};
 };
 
 // The eye circles the origin; its view and the perspective projection are uploaded to the
@@ -38,9 +43,9 @@ extern const Vec3 evenSquareColours[4];  // light blues, row + column even
 extern const Vec3 oddSquareColours[4];   // light pinks, row + column odd
 
 // Fills vertices and indices; no GL.
-void fillFloorMesh(Floor& floor);
+void fillFloorMesh(FloorMesh& mesh);
 
-// Mesh, program and GL buffers.
+// Program and GL buffers, the mesh filled and uploaded.
 void createFloor(Floor& floor);
 
 // Perspective projection for the screen, uploaded to the floor program.

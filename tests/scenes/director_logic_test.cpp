@@ -78,7 +78,7 @@ TEST(SceneChoice, FlashRowsAreTheEvenRowsFrom56To62) {
 }
 
 TEST(FloorMesh, SquaresAreUnitQuadsCentredOnTheOriginWithAlternatingColours) {
-    static Floor floor;  // large: keep it off the stack
+    static FloorMesh floor;  // large: keep it off the stack
     fillFloorMesh(floor);
     const auto vertex = [&](int32_t index) {
         return &floor.vertices[index * floorFloatsPerVertex];
