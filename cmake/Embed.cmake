@@ -8,9 +8,12 @@ function(embed_file target name file)
     set(kind text)
   endif()
   get_filename_component(abs ${file} ABSOLUTE)
-  set(out ${CMAKE_CURRENT_BINARY_DIR}/embedded/${name}.cpp)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/embedded)
+  set(out ${dir}/${name}.cpp)
+  # Ninja makes the folder of a command's output itself; Make does not.
   add_custom_command(
     OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
     COMMAND embed ${kind} ${name} ${abs} ${out}
     DEPENDS embed ${abs}
     COMMENT "Embedding ${file} as ${name}"
