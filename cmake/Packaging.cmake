@@ -1,11 +1,42 @@
 # Installation and Debian packages.
-#   cmake --install BUILD --prefix DIR     puts intro in DIR/bin (all assets are compiled in)
+#   cmake --install BUILD --prefix DIR     puts intro in DIR/bin (all assets are compiled in),
+#                                          its manual page, copyright file and changelog
 #   cpack --config BUILD/CPackConfig.cmake -B OUT   builds OUT/intro_<version>_<arch>.deb
 # A cross build (cmake/toolchains/aarch64-linux-gnu.cmake) gives the arm64 package.
 include(GNUInstallDirs)
+
+# Debian ships manual pages and changelogs gzipped at the highest level and without a time
+# stamp (-9n), so that the same sources always give the same bytes.
+function(gzip_for_install source output)
+  get_filename_component(dir ${output} DIRECTORY)
+  get_filename_component(name ${output} NAME_WLE)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${dir}/${name}
+    COMMAND gzip -9nf ${dir}/${name}
+    DEPENDS ${source}
+    COMMENT "Compressing ${source}"
+    VERBATIM)
+endfunction()
+
+set(intro_docs ${PROJECT_BINARY_DIR}/packaging)
+gzip_for_install(${PROJECT_SOURCE_DIR}/packaging/intro.6 ${intro_docs}/man6/intro.6.gz)
+gzip_for_install(${PROJECT_SOURCE_DIR}/packaging/changelog ${intro_docs}/doc/changelog.gz)
+add_custom_target(intro_docs ALL DEPENDS ${intro_docs}/man6/intro.6.gz ${intro_docs}/doc/changelog.gz)
+
 install(TARGETS intro RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright
+install(FILES ${intro_docs}/man6/intro.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${intro_docs}/doc/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/intro)
+
+# The manual page is written in docs/intro.6.md; `cmake --build BUILD --target regenerate-manual`
+# rewrites the committed packaging/intro.6 from it (go-md2man), and a unit test checks they match.
+add_custom_target(regenerate-manual
+  COMMAND go-md2man -in ${PROJECT_SOURCE_DIR}/docs/intro.6.md -out ${PROJECT_SOURCE_DIR}/packaging/intro.6
+  DEPENDS ${PROJECT_SOURCE_DIR}/docs/intro.6.md
+  COMMENT "Regenerating packaging/intro.6"
+  VERBATIM)
 
 # Debian names the architecture of the target, not of the build machine.
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
@@ -31,7 +62,8 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${intro_deb_architecture})
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+# Not games: those live in /usr/games. intro is an X11 program that fits no narrower section.
+set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Written out, so that making a package needs no dpkg-dev (CPack's shlibdeps option would run
 # dpkg-shlibdeps). The list is what dpkg-shlibdeps gives for both the amd64 and the arm64

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package of a build tree with cpack, unpacks it into a scratch root and
 # checks it: the architecture in its control file and of the binary, the files it holds,
-# and that its Depends name the package of every shared library the binary loads.
+# that its Depends name the package of every shared library the binary loads, and that
+# lintian reports no error and no warning on it.
 # In `run` mode the unpacked intro is then started under a private Xvfb, with no sound
 # server: after a second it must still be running, and Escape must end it with status 0.
 #   deb_package_test.sh BUILD_DIR DEB_ARCH check|run
@@ -69,9 +70,17 @@ deb=${debs[0]}
 [ "$(dpkg-deb -f "$deb" Package)" = intro ] || fail "package name is not intro"
 [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "control file says $(dpkg-deb -f "$deb" Architecture)"
 
-# Only the program and its copyright file: every asset is inside the binary.
+# The program and its documents only: every asset is inside the binary.
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sort | tr '\n' ' ')
-[ "$files" = "./usr/bin/intro ./usr/share/doc/intro/copyright " ] || fail "unexpected package files: $files"
+expected="./usr/bin/intro ./usr/share/doc/intro/changelog.gz ./usr/share/doc/intro/copyright"
+expected="$expected ./usr/share/man/man6/intro.6.gz "
+[ "$files" = "$expected" ] || fail "unexpected package files: $files"
+
+# Informational tags (hardening hints, for example) may stay; nothing above them.
+lintian --fail-on error,warning "$deb" >"$scratch/lintian.log" 2>&1 \
+  || { cat "$scratch/lintian.log" >&2; fail "lintian found errors or warnings"; }
+grep -v "^running with root" "$scratch/lintian.log" || true
+echo "lintian: no errors or warnings on intro_$arch.deb"
 
 dpkg -x "$deb" "$scratch/root"
 intro="$scratch/root/usr/bin/intro"

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# The committed manual page must be what go-md2man makes of its readable source, and the
+# manual page and the changelog must both name the version being built.
+#   manual_page_test.sh SOURCE_DIR VERSION
+set -euo pipefail
+source_dir=$1 version=$2
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+go-md2man -in "$source_dir/docs/intro.6.md" -out "$scratch/intro.6"
+if ! cmp -s "$scratch/intro.6" "$source_dir/packaging/intro.6"; then
+  diff "$scratch/intro.6" "$source_dir/packaging/intro.6" >&2 || true
+  fail "packaging/intro.6 differs from docs/intro.6.md: build the regenerate-manual target"
+fi
+
+th=$(grep -m 1 '^\.TH ' "$source_dir/packaging/intro.6")
+[[ "$th" == ".TH intro 6 "*"\"intro $version\""* ]] || fail "the manual page's header is not intro(6) of $version: $th"
+top=$(head -n 1 "$source_dir/packaging/changelog")
+[[ "$top" == "intro ($version) "* ]] || fail "the changelog's latest entry is not $version: $top"
+echo "intro(6) is generated from its source; manual page and changelog name $version"
