@@ -91,7 +91,8 @@ start_sound_server() {
   wait_until 15 pactl info || { cat "$e2e_dir/pulse.log" >&2; fail "pulseaudio did not start"; }
 
   mkfifo "$e2e_dir/fifo"
-  cat "$e2e_dir/fifo" >"$e2e_dir/capture.raw" &
+  # e2e_fifo_reader: a command that copies its last argument, the FIFO, to standard output.
+  ${e2e_fifo_reader:-cat} "$e2e_dir/fifo" >"$e2e_dir/capture.raw" &
   e2e_reader_pid=$!
   e2e_pids+=($!)
   timeout 10 pactl load-module module-pipe-sink file="$e2e_dir/fifo" sink_name=capture \

@@ -1,0 +1,211 @@
+// How far the picture is from the sound on the opening's four hits, from what the servers did.
+//   sync_offset CAPTURE.raw REFERENCE.wav ARRIVALS LATENCIES CHANGES POSITIONS [--check]
+// CAPTURE and ARRIVALS come from fifo_clock on the pipe sink's FIFO, LATENCIES from
+// sink_latency_probe on that sink, CHANGES from screen_watch, POSITIONS from
+// `modrender --positions`, REFERENCE from `modrender --wav`.
+//
+// Heard: the moment the sink's own clock plays a frame, which is what a device behind it would
+// play at that moment. The capture is aligned with the reference on their first non-zero
+// frames, which gives each hit's frame in the capture. The sink writes a block into the FIFO
+// and counts it as played once its clock has run through it: the latency it reports is the
+// time until the last frame it has written is played. So for an answer during which no block
+// arrived, (the moment of the answer + the latency) is when the sink plays the last frame that
+// had arrived, and subtracting that frame over 44100 gives the moment it plays capture frame 0
+// (its clock runs at 44100 frames a second of the system clock). The median over the answers
+// around the hits is used; its error is half the median round trip plus half the spread
+// between the quartiles.
+// Shown: screen_watch saw each colour change between two readings; the change is placed in the
+// middle of that interval, with half its width as the error.
+//
+// Prints each hit and a summary line "median MS worst MS error MS" (median of the signed
+// offsets shown - heard, the largest magnitude, and the largest error of one hit, shown and
+// heard together). With --check the exit status is 1 when the median exceeds one 60 Hz frame
+// or the worst hit 25 ms. Exit status 3: unusable inputs (no capture around the hits, not four
+// colour changes).
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr double framesPerSecond = 44100;
+constexpr int hitRows[4] = {56, 58, 60, 62};
+constexpr double medianLimitMs = 1000.0 / 60;
+constexpr double worstLimitMs = 25;
+constexpr int64_t windowNs = 2000000000;  // answers this close to the hits fix the clock
+constexpr int64_t usableRoundTripNs = 2000000;
+
+struct Arrival {
+    int64_t nanoseconds;
+    int64_t endFrame;  // frames arrived so far, this block included
+};
+
+struct Latency {
+    int64_t before;
+    int64_t after;
+    int64_t microseconds;
+};
+
+struct Change {
+    int64_t from;
+    int64_t to;
+    unsigned colour;
+};
+
+[[noreturn]] void unusable(const char* what) {
+    std::fprintf(stderr, "sync_offset: %s\n", what);
+    std::exit(3);
+}
+
+std::vector<uint8_t> readBytes(const char* path) {
+    std::vector<uint8_t> bytes;
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) unusable("cannot read an input file");
+    uint8_t chunk[65536];
+    std::size_t count;
+    while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + count);
+    std::fclose(file);
+    return bytes;
+}
+
+int64_t firstNonZeroFrame(const uint8_t* data, std::size_t byteCount) {
+    for (std::size_t frame = 0; frame < byteCount / 4; ++frame) {
+        uint32_t value;
+        std::memcpy(&value, data + frame * 4, 4);
+        if (value != 0) return static_cast<int64_t>(frame);
+    }
+    unusable("silent audio");
+}
+
+// Blocks as they left the sink.
+std::vector<Arrival> readArrivals(const char* path) {
+    std::FILE* file = std::fopen(path, "r");
+    if (file == nullptr) unusable("cannot read the arrival times");
+    std::vector<Arrival> arrivals;
+    long long nanoseconds = 0, bytes = 0;
+    while (std::fscanf(file, "%lld %lld", &nanoseconds, &bytes) == 2) arrivals.push_back(Arrival{nanoseconds, bytes / 4});
+    std::fclose(file);
+    return arrivals;
+}
+
+std::vector<Latency> readLatencies(const char* path) {
+    std::FILE* file = std::fopen(path, "r");
+    if (file == nullptr) unusable("cannot read the sink's latencies");
+    std::vector<Latency> latencies;
+    long long before = 0, after = 0, microseconds = 0;
+    while (std::fscanf(file, "%lld %lld %lld", &before, &after, &microseconds) == 3)
+        latencies.push_back(Latency{before, after, microseconds});
+    std::fclose(file);
+    return latencies;
+}
+
+// The four changes after the first black reading: the opening's flashes.
+std::vector<Change> readFlashes(const char* path) {
+    std::FILE* file = std::fopen(path, "r");
+    if (file == nullptr) unusable("cannot read the screen changes");
+    std::vector<Change> flashes;
+    long long from = 0, to = 0;
+    unsigned colour = 0;
+    bool sawBlack = false;
+    while (flashes.size() < 4 && std::fscanf(file, "%lld %lld %x", &from, &to, &colour) == 3) {
+        if (sawBlack) flashes.push_back(Change{from, to, colour});
+        if (colour == 0) sawBlack = true;
+    }
+    std::fclose(file);
+    if (flashes.size() < 4) unusable("the screen did not change four times after going black");
+    return flashes;
+}
+
+// Frames of order 0 at which the hit rows start.
+std::vector<int64_t> readHitFrames(const char* path) {
+    std::FILE* file = std::fopen(path, "r");
+    if (file == nullptr) unusable("cannot read the row positions");
+    std::vector<int64_t> frames(4, -1);
+    long long frame = 0;
+    int order = 0, row = 0;
+    while (std::fscanf(file, "%lld %d %d", &frame, &order, &row) == 3) {
+        for (int i = 0; i < 4; ++i)
+            if (order == 0 && row == hitRows[i] && frames[i] < 0) frames[i] = frame;
+    }
+    std::fclose(file);
+    if (std::count(frames.begin(), frames.end(), -1) != 0) unusable("a hit row is missing");
+    return frames;
+}
+
+struct SinkClock {
+    double frameZeroNs;  // when the sink plays capture frame 0
+    double errorNs;
+};
+
+// Frames that had arrived during [from, to], or -1 when a block arrived within a millisecond
+// of that interval (the reader notes a block a little after the sink wrote it).
+int64_t framesArrivedDuring(const std::vector<Arrival>& arrivals, int64_t from, int64_t to) {
+    int64_t frames = 0;
+    for (const Arrival& arrival : arrivals) {
+        if (arrival.nanoseconds >= from - 1000000 && arrival.nanoseconds <= to + 1000000) return -1;
+        if (arrival.nanoseconds < from) frames = arrival.endFrame;
+    }
+    return frames;
+}
+
+SinkClock fitSinkClock(const std::vector<Arrival>& arrivals, const std::vector<Latency>& latencies,
+                       double aroundNs) {
+    std::vector<double> frameZero, roundTrips;
+    for (const Latency& answer : latencies) {
+        if (std::fabs(answer.before - aroundNs) > windowNs || answer.after - answer.before > usableRoundTripNs)
+            continue;
+        const int64_t frames = framesArrivedDuring(arrivals, answer.before, answer.after);
+        if (frames < 0) continue;
+        const double answered = (answer.before + answer.after) / 2.0;
+        frameZero.push_back(answered + answer.microseconds * 1e3 - frames * 1e9 / framesPerSecond);
+        roundTrips.push_back(static_cast<double>(answer.after - answer.before));
+    }
+    if (frameZero.size() < 8) unusable("too few answers of the sink around the hits");
+    std::sort(frameZero.begin(), frameZero.end());
+    std::sort(roundTrips.begin(), roundTrips.end());
+    const std::size_t n = frameZero.size();
+    return SinkClock{frameZero[n / 2], roundTrips[n / 2] / 2 + (frameZero[3 * n / 4] - frameZero[n / 4]) / 2};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 7 && !(argc == 8 && std::strcmp(argv[7], "--check") == 0)) {
+        std::fprintf(stderr,
+                     "usage: sync_offset CAPTURE.raw REFERENCE.wav ARRIVALS LATENCIES CHANGES POSITIONS [--check]\n");
+        return 3;
+    }
+    const std::vector<uint8_t> capture = readBytes(argv[1]);
+    const std::vector<uint8_t> reference = readBytes(argv[2]);
+    if (reference.size() <= 44) unusable("empty reference");
+    const int64_t captureShift =
+        firstNonZeroFrame(capture.data(), capture.size()) - firstNonZeroFrame(reference.data() + 44, reference.size() - 44);
+    const std::vector<Arrival> arrivals = readArrivals(argv[3]);
+    const std::vector<Latency> latencies = readLatencies(argv[4]);
+    const std::vector<Change> flashes = readFlashes(argv[5]);
+    const std::vector<int64_t> hitFrames = readHitFrames(argv[6]);
+    const SinkClock sink = fitSinkClock(arrivals, latencies, static_cast<double>(flashes[0].to));
+
+    std::vector<double> offsets;
+    double worst = 0, error = 0;
+    for (int i = 0; i < 4; ++i) {
+        const double heard = sink.frameZeroNs + (hitFrames[i] + captureShift) * 1e9 / framesPerSecond;
+        const double shown = (flashes[i].from + flashes[i].to) / 2.0;
+        const double offsetMs = (shown - heard) / 1e6;
+        const double errorMs = (flashes[i].to - flashes[i].from) / 2e6 + sink.errorNs / 1e6;
+        std::printf("row %d: shown - heard %+7.2f ms (+- %.2f), colour %06x\n", hitRows[i], offsetMs, errorMs,
+                    flashes[i].colour);
+        offsets.push_back(offsetMs);
+        worst = std::max(worst, std::fabs(offsetMs));
+        error = std::max(error, errorMs);
+    }
+    std::sort(offsets.begin(), offsets.end());
+    const double median = (offsets[1] + offsets[2]) / 2;
+    std::printf("median %.2f ms worst %.2f ms error %.2f ms\n", median, worst, error);
+    if (argc == 8 && (std::fabs(median) > medianLimitMs || worst > worstLimitMs)) return 1;
+    return 0;
+}
