@@ -11,13 +11,9 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace {
+#include "monotonic_clock.h"
 
-int64_t monotonicNanoseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
-}
+namespace {
 
 bool writeAll(int fd, const char* data, ssize_t count) {
     while (count > 0) {

@@ -11,15 +11,11 @@
 
 #include <cstdint>
 #include <cstdio>
+
+#include "monotonic_clock.h"
 #include <cstdlib>
 
 namespace {
-
-int64_t monotonicNanoseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
-}
 
 void sleepMicroseconds(long microseconds) {
     timespec pause{0, microseconds * 1000};

@@ -9,15 +9,11 @@
 
 #include <cstdint>
 #include <cstdio>
+
+#include "monotonic_clock.h"
 #include <cstdlib>
 
 namespace {
-
-int64_t monotonicNanoseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
-}
 
 struct Answer {
     bool arrived = false;

@@ -13,12 +13,13 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
-# Reading period of the watch: long enough to cover the start and the opening's hits (at
+# Reading period of the watch: long enough to cover a slow start and the opening's hits (at
 # about 4.5 to 5 s of the song).
-watched_seconds=9
+watched_seconds=15
 
 # Gives PID the sound server's real-time priority where permitted, so that a busy machine
-# delays the measuring processes as little as the sink.
+# delays the measuring processes, and the X server they read the screen from, as little as the
+# sink.
 raise_priority() {
   chrt --rr --pid 5 "$1" 2>/dev/null || true
 }
@@ -28,6 +29,7 @@ run_once() {
   source "$here/harness.sh"
   e2e_fifo_reader="$FIFO_CLOCK $e2e_dir/arrivals"
   start_display
+  raise_priority "${e2e_pids[-1]}"  # Xvfb
   start_sound_server
   "$MODRENDER" --frames $((10 * 44100)) --positions >"$e2e_dir/positions" || fail "modrender failed"
   render_reference 5
@@ -50,17 +52,18 @@ run_once() {
   "$SYNC_OFFSET" "$e2e_dir/capture.raw" "$e2e_dir/reference.wav" "$e2e_dir/arrivals" \
     "$e2e_dir/latencies" "$e2e_dir/changes" "$e2e_dir/positions" ||
     fail "no measurement (sync_offset status $?)"
-  echo "sound server at real-time priority: $capture_realtime"
+  echo "server underruns: $(count_underruns), sound server at real-time priority: $capture_realtime"
 }
 
 # Runs RUNS single runs and prints each one's figures; with "check", fails unless each run
 # meets the targets.
 measure() {
-  local load=$1 runs=$2 check=${3:-} failed=0 run summary
+  local load=$1 runs=$2 check=${3:-} failed=0 run output summary
   echo "shown - heard on the opening's hits, $runs runs, ${load}:"
   for run in $(seq "$runs"); do
-    summary=$(bash "$0" run "$load" | tee /dev/stderr | grep '^median') ||
-      { echo "run $run: no measurement"; failed=1; continue; }
+    output=$(bash "$0" run "$load") || true
+    sed "s/^/  /" <<<"$output"
+    summary=$(grep '^median' <<<"$output") || { echo "run $run: no measurement"; failed=1; continue; }
     echo "run $run: $summary"
     if [ "$check" = check ]; then
       awk '{ m = $2 < 0 ? -$2 : $2; exit !(m <= 1000 / 60 && $5 <= 25) }' <<<"$summary" ||

@@ -5,8 +5,10 @@
 // `modrender --positions`, REFERENCE from `modrender --wav`.
 //
 // Heard: the moment the sink's own clock plays a frame, which is what a device behind it would
-// play at that moment. The capture is aligned with the reference on their first non-zero
-// frames, which gives each hit's frame in the capture. The sink writes a block into the FIFO
+// play at that moment. Each hit is found in the capture by its sound: the reference's frames
+// from the hit on, where they stand bit for bit nearest to the place the alignment of the two
+// on their first non-zero frames predicts (a stream underrun may put silence in between). When
+// an underrun replaced the hit itself with silence, the predicted place stands, marked "lost". The sink writes a block into the FIFO
 // and counts it as played once its clock has run through it: the latency it reports is the
 // time until the last frame it has written is played. So for an answer during which no block
 // arrived, (the moment of the answer + the latency) is when the sink plays the last frame that
@@ -79,6 +81,23 @@ int64_t firstNonZeroFrame(const uint8_t* data, std::size_t byteCount) {
         if (value != 0) return static_cast<int64_t>(frame);
     }
     unusable("silent audio");
+}
+
+// The capture frame where the reference's frames from `frame` on stand, nearest to `expected`;
+// -1 when they are nowhere near.
+int64_t findInCapture(const std::vector<uint8_t>& capture, const uint8_t* reference, int64_t frame,
+                      int64_t expected) {
+    constexpr int64_t matchFrames = 512;
+    constexpr int64_t searchFrames = 5 * 44100;
+    const int64_t captureFrames = static_cast<int64_t>(capture.size() / 4);
+    for (int64_t distance = 0; distance <= searchFrames; ++distance) {
+        for (const int64_t candidate : {expected - distance, expected + distance}) {
+            if (candidate < 0 || candidate + matchFrames > captureFrames) continue;
+            if (std::memcmp(capture.data() + 4 * candidate, reference + 4 * frame, 4 * matchFrames) == 0)
+                return candidate;
+        }
+    }
+    return -1;
 }
 
 // Blocks as they left the sink.
@@ -193,12 +212,14 @@ int main(int argc, char** argv) {
     std::vector<double> offsets;
     double worst = 0, error = 0;
     for (int i = 0; i < 4; ++i) {
-        const double heard = sink.frameZeroNs + (hitFrames[i] + captureShift) * 1e9 / framesPerSecond;
+        const int64_t expected = hitFrames[i] + captureShift;
+        const int64_t found = findInCapture(capture, reference.data() + 44, hitFrames[i], expected);
+        const double heard = sink.frameZeroNs + (found < 0 ? expected : found) * 1e9 / framesPerSecond;
         const double shown = (flashes[i].from + flashes[i].to) / 2.0;
         const double offsetMs = (shown - heard) / 1e6;
         const double errorMs = (flashes[i].to - flashes[i].from) / 2e6 + sink.errorNs / 1e6;
-        std::printf("row %d: shown - heard %+7.2f ms (+- %.2f), colour %06x\n", hitRows[i], offsetMs, errorMs,
-                    flashes[i].colour);
+        std::printf("row %d: shown - heard %+7.2f ms (+- %.2f), colour %06x%s\n", hitRows[i], offsetMs, errorMs,
+                    flashes[i].colour, found < 0 ? ", lost in an underrun" : "");
         offsets.push_back(offsetMs);
         worst = std::max(worst, std::fabs(offsetMs));
         error = std::max(error, errorMs);
