@@ -1,5 +1,5 @@
 // The program's one edge between the show and the outside world: each frame's clock, screen,
-// stream state and song position. Main thread.
+// stream state and song position (the one being heard). Main thread.
 #pragma once
 
 #include "scenes/frame_inputs.h"
@@ -7,5 +7,6 @@
 struct DisplayState;
 
 // The clock (glfwGetTime), the display's size and layout change (taken), then whether the
-// stream plays and, only if it does, the published player's order index and row.
+// stream plays and, only if it does, the order index and row the listener hears as the frame
+// appears (the published player's own position until the stream can say what it plays).
 FrameInputs sampleFrameInputs(DisplayState& display);

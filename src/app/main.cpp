@@ -14,6 +14,7 @@
 #include "audio/audio_output.h"
 #include "gfx/display_state.h"
 #include "player/module_player.h"
+#include "player/row_starts.h"
 #include "scenes/show.h"
 
 namespace {
@@ -43,8 +44,14 @@ GLFWwindow* createWindow(DisplayState& display) {
     return glfwCreateWindow(windowedWidth, windowedHeight, windowTitle, nullptr, nullptr);
 }
 
-// The audio output's fill function: the published player renders the song.
-void renderSong(int16_t* frames, int32_t frameCount, void*) { renderFrames(frames, frameCount); }
+// The audio output's fill function: the published player renders the song and notes where each
+// row starts in the output, for the show to find the row being heard. Output frames are counted
+// from the stream's first frame, as the stream counts them: every frame it plays comes from here.
+void renderSong(int16_t* frames, int32_t frameCount, void*) {
+    ModulePlayer* player = activePlayer.load(std::memory_order_acquire);
+    if (!player) return;
+    renderFramesNotingRows(*player, frames, frameCount, rowStarts);
+}
 
 }  // namespace
 

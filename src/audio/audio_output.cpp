@@ -156,6 +156,18 @@ bool isPlaying() {
     return isPlayingLocked();
 }
 
+bool playedFrame(int64_t& frame) {
+    if (!audioOutput.running) return false;
+    std::lock_guard<InheritingMutex> guard(audioOutput.lock);
+    if (!isPlayingLocked()) return false;
+    // With interpolated, auto-updated timing this asks no server: the library extrapolates
+    // the last timing report with the local clock. It fails until the first report arrives.
+    pa_usec_t playedTime = 0;
+    if (pa_stream_get_time(audioOutput.stream, &playedTime) != 0) return false;
+    frame = static_cast<int64_t>(playedTime * sampleSpec.rate / PA_USEC_PER_SEC);
+    return true;
+}
+
 void startPlayback() {
     if (!audioOutput.running) return;
     std::lock_guard<InheritingMutex> guard(audioOutput.lock);

@@ -51,6 +51,11 @@ void startAudioOutput(AudioFill fill, void* user);
 // (the sound server went away) and once the audio thread has stopped iterating.
 bool isPlaying();
 
+// The stream's frame being played now, counted from its first written frame, as the sound
+// server's timing reports and the time since the last report tell. False while the stream
+// does not play or its timing is not known yet.
+bool playedFrame(int64_t& frame);
+
 // Says the fill function's source is ready: fills the server's buffer and uncorks the stream.
 // Does nothing when the output is down or already playing. Before it, nothing is filled: the
 // stream is corked, and the write callback drops the requests of a corked stream.
