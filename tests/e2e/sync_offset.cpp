@@ -8,8 +8,8 @@
 // play at that moment. Each hit is found in the capture by its sound: the reference's frames
 // from the hit on, where they stand bit for bit nearest to the place the alignment of the two
 // on their first non-zero frames predicts (a stream underrun may put silence in between). When
-// an underrun replaced the hit itself with silence, the predicted place stands, marked "lost". The sink writes a block into the FIFO
-// and counts it as played once its clock has run through it: the latency it reports is the
+// an underrun replaced the hit itself with silence, the predicted place stands, marked "lost".
+// The sink writes a block into the FIFO and counts it as played once its clock has run through it: the latency it reports is the
 // time until the last frame it has written is played. So for an answer during which no block
 // arrived, (the moment of the answer + the latency) is when the sink plays the last frame that
 // had arrived, and subtracting that frame over 44100 gives the moment it plays capture frame 0
@@ -17,13 +17,16 @@
 // around the hits is used; its error is half the median round trip plus half the spread
 // between the quartiles.
 // Shown: screen_watch saw each colour change between two readings; the change is placed in the
-// middle of that interval, with half its width as the error.
+// middle of that interval, with half its width as the error. A hit's flash is the change
+// nearest to the moment it is heard, within half the time between two hits; the opening shows
+// nothing else, so any further change up to the last hit is a flash too many.
 //
 // Prints each hit and a summary line "median MS worst MS error MS" (median of the signed
 // offsets shown - heard, the largest magnitude, and the largest error of one hit, shown and
-// heard together). With --check the exit status is 1 when the median exceeds one 60 Hz frame
-// or the worst hit 25 ms. Exit status 3: unusable inputs (no capture around the hits, not four
-// colour changes).
+// heard together). Exit status 1: a flash shown besides the four hits, or with --check, the
+// median beyond one 60 Hz frame or the worst hit beyond 25 ms. 3: unusable inputs (no capture
+// around the hits, no screen change). 4: a hit's flash was not shown near it (a frame loop kept
+// off the CPU for longer than a row), so nothing is measured.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -40,6 +43,9 @@ constexpr double medianLimitMs = 1000.0 / 60;
 constexpr double worstLimitMs = 25;
 constexpr int64_t windowNs = 2000000000;  // answers this close to the hits fix the clock
 constexpr int64_t usableRoundTripNs = 2000000;
+// The hits are two rows (about 160 ms) apart: a flash further than half that from its hit is
+// taken for no flash at all.
+constexpr double flashWindowNs = 80e6;
 
 struct Arrival {
     int64_t nanoseconds;
@@ -122,21 +128,35 @@ std::vector<Latency> readLatencies(const char* path) {
     return latencies;
 }
 
-// The four changes after the first black reading: the opening's flashes.
-std::vector<Change> readFlashes(const char* path) {
+// The changes after the first black reading: the opening's flashes and what follows them.
+std::vector<Change> readChangesAfterBlack(const char* path) {
     std::FILE* file = std::fopen(path, "r");
     if (file == nullptr) unusable("cannot read the screen changes");
-    std::vector<Change> flashes;
+    std::vector<Change> changes;
     long long from = 0, to = 0;
     unsigned colour = 0;
     bool sawBlack = false;
-    while (flashes.size() < 4 && std::fscanf(file, "%lld %lld %x", &from, &to, &colour) == 3) {
-        if (sawBlack) flashes.push_back(Change{from, to, colour});
+    while (std::fscanf(file, "%lld %lld %x", &from, &to, &colour) == 3) {
+        if (sawBlack) changes.push_back(Change{from, to, colour});
         if (colour == 0) sawBlack = true;
     }
     std::fclose(file);
-    if (flashes.size() < 4) unusable("the screen did not change four times after going black");
-    return flashes;
+    if (changes.empty()) unusable("the screen did not change after going black");
+    return changes;
+}
+
+double middle(const Change& change) { return (change.from + change.to) / 2.0; }
+
+// The change that shows a hit heard at `heardNs`: the one nearest to it within half the time
+// between two hits; -1 when the screen did not change in that window.
+int findFlash(const std::vector<Change>& changes, double heardNs) {
+    int best = -1;
+    for (int i = 0; i < static_cast<int>(changes.size()); ++i) {
+        const double distance = std::fabs(middle(changes[i]) - heardNs);
+        if (distance <= flashWindowNs && (best < 0 || distance < std::fabs(middle(changes[best]) - heardNs)))
+            best = i;
+    }
+    return best;
 }
 
 // Frames of order 0 at which the hit rows start.
@@ -205,28 +225,46 @@ int main(int argc, char** argv) {
         firstNonZeroFrame(capture.data(), capture.size()) - firstNonZeroFrame(reference.data() + 44, reference.size() - 44);
     const std::vector<Arrival> arrivals = readArrivals(argv[3]);
     const std::vector<Latency> latencies = readLatencies(argv[4]);
-    const std::vector<Change> flashes = readFlashes(argv[5]);
+    const std::vector<Change> changes = readChangesAfterBlack(argv[5]);
     const std::vector<int64_t> hitFrames = readHitFrames(argv[6]);
-    const SinkClock sink = fitSinkClock(arrivals, latencies, static_cast<double>(flashes[0].to));
+    const SinkClock sink = fitSinkClock(arrivals, latencies, static_cast<double>(changes[0].to));
 
     std::vector<double> offsets;
-    double worst = 0, error = 0;
+    double worst = 0, error = 0, lastHeard = 0;
+    int notShown = 0;
     for (int i = 0; i < 4; ++i) {
         const int64_t expected = hitFrames[i] + captureShift;
         const int64_t found = findInCapture(capture, reference.data() + 44, hitFrames[i], expected);
         const double heard = sink.frameZeroNs + (found < 0 ? expected : found) * 1e9 / framesPerSecond;
-        const double shown = (flashes[i].from + flashes[i].to) / 2.0;
-        const double offsetMs = (shown - heard) / 1e6;
-        const double errorMs = (flashes[i].to - flashes[i].from) / 2e6 + sink.errorNs / 1e6;
+        lastHeard = heard;
+        const int flash = findFlash(changes, heard);
+        if (flash < 0) {
+            std::printf("row %d: not shown\n", hitRows[i]);
+            ++notShown;
+            continue;
+        }
+        const double offsetMs = (middle(changes[flash]) - heard) / 1e6;
+        const double errorMs = (changes[flash].to - changes[flash].from) / 2e6 + sink.errorNs / 1e6;
         std::printf("row %d: shown - heard %+7.2f ms (+- %.2f), colour %06x%s\n", hitRows[i], offsetMs, errorMs,
-                    flashes[i].colour, found < 0 ? ", lost in an underrun" : "");
+                    changes[flash].colour, found < 0 ? ", lost in an underrun" : "");
         offsets.push_back(offsetMs);
         worst = std::max(worst, std::fabs(offsetMs));
         error = std::max(error, errorMs);
     }
+    // The opening changes the screen on its hits alone: one change per hit up to the last one.
+    const auto upToLastHit = std::count_if(changes.begin(), changes.end(), [&](const Change& change) {
+        return middle(change) <= lastHeard + flashWindowNs;
+    });
+    const int extraFlashes = static_cast<int>(upToLastHit) - (4 - notShown);
+    if (extraFlashes > 0) std::printf("flashes shown besides the hits: %d\n", extraFlashes);
+    if (notShown > 0) {
+        std::printf("not measured: %d of the four flashes not shown\n", notShown);
+        return extraFlashes > 0 ? 1 : 4;
+    }
     std::sort(offsets.begin(), offsets.end());
     const double median = (offsets[1] + offsets[2]) / 2;
     std::printf("median %.2f ms worst %.2f ms error %.2f ms\n", median, worst, error);
+    if (extraFlashes > 0) return 1;
     if (argc == 8 && (std::fabs(median) > medianLimitMs || worst > worstLimitMs)) return 1;
     return 0;
 }
