@@ -69,7 +69,7 @@ void writeFrames(pa_stream* stream, std::size_t byteCount) {
     pa_stream_write(stream, buffer, grantedBytes, nullptr, 0, PA_SEEK_RELATIVE);
 }
 
-// The server's buffer holds 50 ms; a thread at normal priority on a machine whose cores are
+// The server's buffer holds 100 ms; a thread at normal priority on a machine whose cores are
 // all busy can be kept off the CPU longer than that, and the sink then plays silence in the
 // middle of the song. So the audio thread asks for round-robin real-time scheduling, one step
 // below the priority a desktop's sound server runs at (5), where the system permits it. Where

@@ -13,7 +13,7 @@
 #include "player/module_player.h"
 
 // A row lasts at least one tick (882 frames at the song's tempo, 20 ms), and the stream holds
-// about 50 ms: the row being heard is always among the last few notes.
+// about 100 ms: the row being heard is always among the last few notes.
 constexpr int rowStartCapacity = 64;
 
 struct RowStartRing {
