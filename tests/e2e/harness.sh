@@ -56,15 +56,15 @@ wait_until() {
   return 1
 }
 
-# -noreset: by default the server resets itself when its last client leaves (here the xdotool
-# that checks it answers), and a busy machine can stretch that reset long enough for intro's
-# connection to be refused.
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/scripts/lib/xvfb.sh"
+
+# Starts Xvfb the way scripts/with-xvfb does and waits until it answers on the exported
+# DISPLAY.
 start_display() {
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$e2e_dir/display" \
-    2>"$e2e_dir/xvfb.log" &
-  e2e_pids+=($!)
-  wait_until 10 test -s "$e2e_dir/display" || { cat "$e2e_dir/xvfb.log" >&2; fail "Xvfb did not start"; }
-  export DISPLAY=":$(tr -d '\n' <"$e2e_dir/display")"
+  local status=0
+  start_xvfb "$e2e_dir" || status=$?
+  e2e_pids+=("$xvfb_pid")
+  [ "$status" -eq 0 ] || fail "Xvfb did not start"
   wait_until 10 xdotool getdisplaygeometry || fail "Xvfb does not answer on $DISPLAY"
 }
 
