@@ -18,7 +18,10 @@ shim=$build/libfirst_swap_shim.so
 for file in "$INTRO" "$minimal" "$shim"; do
   [ -e "$file" ] || { echo "startup.sh: $file is missing: build intro, minimal_window and first_swap_shim" >&2; exit 2; }
 done
-source "$root/tests/e2e/harness.sh"
+source "$root/tests/e2e/harness/base.sh"
+source "$root/tests/e2e/harness/display.sh"
+source "$root/tests/e2e/harness/pulseaudio.sh"
+source "$root/tests/e2e/harness/intro.sh"
 start_display
 start_sound_server
 

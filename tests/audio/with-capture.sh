@@ -4,7 +4,9 @@
 #   with-capture.sh COMMAND [ARGS...]
 set -euo pipefail
 [ $# -gt 0 ] || { echo "usage: with-capture.sh COMMAND [ARGS...]" >&2; exit 2; }
-source "$(cd "$(dirname "$0")/../e2e" && pwd)/harness.sh"
+harness=$(cd "$(dirname "$0")/../e2e/harness" && pwd)
+source "$harness/base.sh"
+source "$harness/pulseaudio.sh"
 start_sound_server
 export AUDIO_CAPTURE="$e2e_dir/capture.raw"
 status=0

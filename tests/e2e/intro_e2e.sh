@@ -4,10 +4,19 @@
 #   intro_e2e.sh SCENARIO
 # Environment: INTRO (the binary), MODRENDER and CAPTURE_COMPARE (for the sound scenario).
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-source "$here/harness.sh"
+harness=$(cd "$(dirname "$0")" && pwd)/harness
+source "$harness/base.sh"
+source "$harness/display.sh"
 # E2E_SOUND_SERVER=pipewire: the same scenarios against PipeWire's PulseAudio server.
-[ "${E2E_SOUND_SERVER:-}" != pipewire ] || source "$here/pipewire_server.sh"
+if [ "${E2E_SOUND_SERVER:-}" = pipewire ]; then
+  source "$harness/pipewire.sh"
+else
+  source "$harness/pulseaudio.sh"
+fi
+source "$harness/intro.sh"
+source "$harness/keys.sh"
+source "$harness/screen.sh"
+source "$harness/compare.sh"
 
 title="Tarvolin - Quillpad Factory Image #3"
 compared_seconds=20

@@ -27,10 +27,15 @@ raise_priority() {
 
 run_once() {
   local load=$1
-  source "$here/harness.sh"
+  source "$here/harness/base.sh"
+  source "$here/harness/display.sh"
+  source "$here/harness/pulseaudio.sh"
+  source "$here/harness/intro.sh"
+  source "$here/harness/keys.sh"
+  source "$here/harness/compare.sh"
   e2e_fifo_reader="$FIFO_CLOCK $e2e_dir/arrivals"
   start_display
-  raise_priority "${e2e_pids[-1]}"  # Xvfb
+  raise_priority "$xvfb_pid"
   start_sound_server
   "$MODRENDER" --frames $((10 * 44100)) --positions >"$e2e_dir/positions" || fail "modrender failed"
   render_reference 5

@@ -4,7 +4,9 @@
 #   with-sound-server.sh COMMAND [ARGS...]
 set -euo pipefail
 [ $# -gt 0 ] || { echo "usage: with-sound-server.sh COMMAND [ARGS...]" >&2; exit 2; }
-source "$(cd "$(dirname "$0")" && pwd)/harness.sh"
+harness=$(cd "$(dirname "$0")" && pwd)/harness
+source "$harness/base.sh"
+source "$harness/pulseaudio.sh"
 start_sound_server
 status=0
 "$@" || status=$?

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # intro under hard conditions, each in its own Xvfb and private PulseAudio daemon (the harness
-# of tests/e2e):
+# in tests/e2e/harness):
 #   hardening_e2e.sh playback SECONDS [loaded]
 #       SECONDS of bit-exact sound while F11 switches the display mode every second (the
 #       window's geometry checked after each press), then Escape; "loaded" keeps every core busy with stress-ng for the whole run.
@@ -11,8 +11,13 @@
 #       hundreds of F11 presses, held keys, unrelated keys and a held Escape.
 # Environment: INTRO, MODRENDER, CAPTURE_COMPARE (as for tests/e2e).
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../e2e/harness.sh"
+harness=$(cd "$(dirname "$0")/../e2e/harness" && pwd)
+source "$harness/base.sh"
+source "$harness/display.sh"
+source "$harness/pulseaudio.sh"
+source "$harness/intro.sh"
+source "$harness/keys.sh"
+source "$harness/compare.sh"
 
 fullscreen_geometry="0 0 1920 1080"
 windowed_geometry="640 300 640 480"

@@ -1,10 +1,12 @@
-# PipeWire with its PulseAudio server in place of the PulseAudio daemon, sourced after
-# harness.sh. It redefines start_sound_server and count_underruns, so every scenario that
+# PipeWire with its PulseAudio server in place of the PulseAudio daemon (needs base.sh). It
+# defines start_sound_server and count_underruns as pulseaudio.sh does, so every scenario that
 # plays sound runs unchanged against the server a Debian 12 desktop has.
 #
 # Private instance: HOME, the XDG folders and a session bus (WirePlumber exits without one)
 # under the run's directory, no hardware monitors. The graph is pinned to the song's rate, so
 # nothing is resampled and the capture can be compared bit for bit.
+
+source "$(dirname "${BASH_SOURCE[0]}")/sound_server.sh"
 
 # Level 3 logs each stream underflow (pipewire-pulse.log) and each node that was too slow
 # for its cycle (pipewire.log). E2E_PIPEWIRE_DEBUG="3,mod.protocol-pulse:4" adds every
@@ -61,26 +63,14 @@ start_sound_server() {
 }
 
 start_capture() {
-  mkfifo "$e2e_dir/fifo"
-  cat "$e2e_dir/fifo" >"$e2e_dir/capture.raw" &
-  e2e_reader_pid=$!
-  e2e_pids+=($!)
-  timeout 10 pactl load-module module-pipe-sink file="$e2e_dir/fifo" sink_name=capture \
-    format=s16le rate=44100 channels=2 >/dev/null || fail "cannot load the pipe sink"
-  timeout 10 pactl set-default-sink capture || fail "cannot select the capture sink"
+  start_capture_sink
   # WirePlumber links new streams to the default sink once it has taken the choice over.
   wait_until 10 sh -c '[ "$(pactl get-default-sink)" = capture ]' ||
     fail "the capture sink did not become the default"
   # module-rt gives PipeWire's data threads real-time priority, but pipewire-pulse answers
-  # its clients and asks them for data on its main thread, which stays at normal priority.
-  # Like the PulseAudio daemon in harness.sh, that thread and the FIFO's reader get
-  # round-robin 5 where the system permits it: with every core busy, a normal-priority
-  # thread is kept off the CPU longer than the stream's buffer lasts.
-  capture_realtime=no
-  if chrt --rr --pid 5 "$e2e_pulse_pid" 2>/dev/null &&
-    chrt --rr --pid 5 "$e2e_reader_pid" 2>/dev/null; then
-    capture_realtime=yes
-  fi
+  # its clients and asks them for data on its main thread, which stays at normal priority:
+  # only that thread is raised.
+  raise_capture_chain
 }
 
 # Stream underruns the pulse server has logged so far: it tells the client of each one.

@@ -1,0 +1,52 @@
+# The intro process of an end-to-end run (needs base.sh and, for intro_window, display.sh):
+# starting it, finding its window, and how it ended. INTRO is the binary; its standard output
+# and error go to $e2e_dir/intro.out and intro.err.
+
+# Starts intro in the background; its PID goes to intro_pid. With "raised", intro runs at the
+# sound server's raised priority where that is permitted, so that unrelated load on a shared
+# machine cannot starve the 100 ms stream buffer.
+start_intro() {
+  local priority=()
+  if [ "${1:-}" = raised ] && nice -n -10 true 2>/dev/null; then
+    priority=(nice -n -10)
+  fi
+  "${priority[@]}" "$INTRO" >"$e2e_dir/intro.out" 2>"$e2e_dir/intro.err" &
+  intro_pid=$!
+  e2e_pids+=($!)
+}
+
+# The window id of intro's window once it is mapped, on stdout.
+intro_window() {
+  local id
+  for _ in $(seq 150); do
+    id=$(xdotool search --onlyvisible --pid "$intro_pid" 2>/dev/null | head -n 1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    process_ended "$intro_pid" && fail "intro ended before its window appeared: $(cat "$e2e_dir/intro.err")"
+    sleep 0.1
+  done
+  fail "intro's window did not appear"
+}
+
+# Waits up to SECONDS for intro to end; its exit status goes to intro_status.
+wait_for_intro_exit() {
+  local seconds=$1
+  wait_until "$seconds" process_ended "$intro_pid" || fail "intro did not end within ${seconds}s"
+  intro_status=0
+  wait "$intro_pid" || intro_status=$?
+}
+
+# Waits up to 10 s for intro to end with STATUS and no sanitizer report.
+expect_exit_status() {
+  wait_for_intro_exit 10
+  expect_no_sanitizer_report
+  [ "$intro_status" -eq "$1" ] || fail "intro ended with status $intro_status, expected $1"
+}
+
+# Sanitizer builds print their reports on standard error; any report fails the run, whatever
+# the exit status was.
+expect_no_sanitizer_report() {
+  if grep -qE 'ERROR: (Address|Leak|Thread)Sanitizer|WARNING: ThreadSanitizer|runtime error:' \
+    "$e2e_dir/intro.err"; then
+    fail "intro's run has a sanitizer report"
+  fi
+}
