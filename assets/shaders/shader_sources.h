@@ -3,6 +3,8 @@
 
 extern const char texturedQuadVertexSource[];    // texturedQuad.vert: text, logo, badge
 extern const char texturedQuadFragmentSource[];  // texturedQuad.frag
+extern const char textBatchVertexSource[];       // textBatch.vert: a whole text page in one draw
+extern const char textBatchFragmentSource[];     // textBatch.frag
 extern const char floorVertexSource[];           // floor.vert: the chequered floor
 extern const char floorFragmentSource[];         // floor.frag
 extern const char backgroundVertexSource[];      // background.vert: the distance-field background

@@ -232,7 +232,7 @@ int main(int argc, char** argv) {
     opening.orderIndex = 0;
     drawShowFrame(show, opening);
     endFrame();
-    for (int i = 0; i <= 180; ++i) {
+    for (int i = 0; i < 180; ++i) {  // up to the frame before the counted one
         drawShowFrame(show, mainSceneAt(1.0f + i / 60.0f));
         endFrame();
     }
@@ -301,7 +301,8 @@ int main(int argc, char** argv) {
         static_cast<long long>(settled.glBindVertexArray),
         static_cast<long long>(settled.glBindTexture),
         static_cast<long long>(settled.glActiveTexture), static_cast<long long>(settled.glClear),
-        static_cast<long long>(settled.glClearColor + settled.glEnable + settled.glUniform3fv +
+        static_cast<long long>(settled.glClearColor + settled.glEnable + settled.glDisable + settled.glScissor +
+                               settled.glBindBuffer + settled.glBufferSubData + settled.glUniform3fv +
                                settled.glViewport));
     return 0;
 }

@@ -8,8 +8,10 @@
 #   paired rounds of PRESENT_FRAMES frames, best rounds beside it).
 #   bench/scenes/frame_time.sh [BUILD_DIR] [FRAMES] [PRESENT_FRAMES]
 # With INSTRUCTIONS=1 the frames are also counted in instructions under callgrind, which gives
-# the same figures on a busy machine (slow: minutes, most of it compiling shaders). Callgrind
-# sees only this process: the X server's share of a presented frame is not in its counts.
+# the same figures on a busy machine (slow: minutes, most of it compiling shaders), and the
+# instructions of the frame loop's own code apart from the GL driver's; CALLGRIND_DIR=DIR keeps
+# the callgrind files there. Callgrind sees only this process: the X server's share of a
+# presented frame is not in its counts.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${1:-$root/build/release}"
@@ -27,8 +29,13 @@ bench="$build/scenes_frame_bench"
 
 if [ "${INSTRUCTIONS:-0}" = 1 ]; then
   counted=4
-  out=$(mktemp -d)
-  trap 'rm -rf "$out"' EXIT
+  if [ -n "${CALLGRIND_DIR:-}" ]; then
+    out=$CALLGRIND_DIR
+    mkdir -p "$out"
+  else
+    out=$(mktemp -d)
+    trap 'rm -rf "$out"' EXIT
+  fi
   for size in 640x480 1920x1080; do
     for mode in render present; do
       flags=(--callgrind)
@@ -51,5 +58,19 @@ if [ "${INSTRUCTIONS:-0}" = 1 ]; then
           printf "%s: presented: full / background = %.3f (instructions, this process only)\n",
                  size, cost["presented-full"] / cost["presented-background"]
       }' "$out/$size"-*.*
+    # The frame loop's own work, outside the GL driver: what drawFrameWith costs minus what the
+    # GL functions it calls cost (the call counter's wrappers, so their whole driver side).
+    full=$(grep -l '^desc: Trigger: Client Request: full$' "$out/$size"-render.* | head -1)
+    callgrind_annotate --inclusive=yes --auto=no --threshold=100 "$full" 2>/dev/null | awk -v size="$size" -v frames="$counted" '
+      { cost = $1; gsub(",", "", cost) }
+      # A function can be listed under two spellings of its file; the one with its object counts.
+      !/\]$/ { next }
+      /director.cpp:drawFrameWith/ && !seen++ { frame = cost }
+      /gl_call_counter.cpp:gl[A-Z]/ { gl += cost }
+      END {
+        printf "%s: full main scene: frame loop outside the GL driver %.1f k instructions/frame, " \
+               "GL calls on the main thread %.2f M instructions/frame\n", size,
+               (frame - gl) / frames / 1e3, gl / frames / 1e6
+      }'
   done
 fi

@@ -36,13 +36,18 @@ Function realGl(const char* name) {
     }
 
 FORWARD(glActiveTexture, (GLenum texture), (texture))
+FORWARD(glBindBuffer, (GLenum target, GLuint buffer), (target, buffer))
 FORWARD(glBindTexture, (GLenum target, GLuint texture), (target, texture))
 FORWARD(glBindVertexArray, (GLuint array), (array))
+FORWARD(glBufferSubData, (GLenum target, GLintptr offset, GLsizeiptr size, const void* data),
+        (target, offset, size, data))
 FORWARD(glClear, (GLbitfield mask), (mask))
 FORWARD(glClearColor, (GLfloat r, GLfloat g, GLfloat b, GLfloat a), (r, g, b, a))
 FORWARD(glDrawElements, (GLenum mode, GLsizei count, GLenum type, const void* indices),
         (mode, count, type, indices))
+FORWARD(glDisable, (GLenum cap), (cap))
 FORWARD(glEnable, (GLenum cap), (cap))
+FORWARD(glScissor, (GLint x, GLint y, GLsizei width, GLsizei height), (x, y, width, height))
 FORWARD(glUniform1f, (GLint location, GLfloat v0), (location, v0))
 FORWARD(glUniform3fv, (GLint location, GLsizei count, const GLfloat* value),
         (location, count, value))

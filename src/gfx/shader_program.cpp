@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -78,4 +79,42 @@ void setRgba(GLuint id, const float* rgba) { glUniform4fv(glGetUniformLocation(i
 
 void setMat4(GLuint id, const char* name, const float* matrix) {
     glUniformMatrix4fv(glGetUniformLocation(id, name), 1, GL_FALSE, matrix);
+}
+namespace {
+
+// Records `values` as the last upload and answers whether they differ from the one before.
+// Bits are compared, not floats: a NaN or a signed zero is a value like any other.
+bool recordUpload(CachedUniform& uniform, const float* values, int32_t count) {
+    if (uniform.location < 0) return false;
+    const auto bytes = static_cast<std::size_t>(count) * sizeof(float);
+    if (uniform.floatCount == count && std::memcmp(uniform.last, values, bytes) == 0) return false;
+    std::memcpy(uniform.last, values, bytes);
+    uniform.floatCount = count;
+    return true;
+}
+
+}  // namespace
+
+CachedUniform findUniform(const ShaderProgram& program, const char* name) {
+    CachedUniform uniform;
+    uniform.location = glGetUniformLocation(program.id, name);
+    return uniform;
+}
+
+void setUniform(CachedUniform& uniform, float value) {
+    if (recordUpload(uniform, &value, 1)) glUniform1f(uniform.location, value);
+}
+
+void setUniform(CachedUniform& uniform, Vec3 value) {
+    const float values[3] = {value.x, value.y, value.z};
+    if (recordUpload(uniform, values, 3)) glUniform3fv(uniform.location, 1, values);
+}
+
+void setUniform(CachedUniform& uniform, Vec4 value) {
+    const float values[4] = {value.x, value.y, value.z, value.w};
+    if (recordUpload(uniform, values, 4)) glUniform4fv(uniform.location, 1, values);
+}
+
+void setUniform(CachedUniform& uniform, const Mat4& value) {
+    if (recordUpload(uniform, value.m, 16)) glUniformMatrix4fv(uniform.location, 1, GL_FALSE, value.m);
 }

@@ -5,6 +5,8 @@
 
 #include <GLES3/gl3.h>
 
+#include <cstdint>
+
 #include "gfx/math.h"
 
 struct ShaderProgram {
@@ -30,3 +32,23 @@ inline void setRgba(GLuint id, Vec4 rgba) {
 }
 
 inline void setMat4(GLuint id, const char* name, const Mat4& matrix) { setMat4(id, name, matrix.m); }
+
+// One uniform of one program for code that sets it every frame: the location is looked up
+// once, and a value is uploaded only when its bits differ from the last upload, so a frame
+// that sends the same value again makes no GL call. Every upload of this uniform must go
+// through the record, or the record no longer knows what the program holds.
+struct CachedUniform {
+    GLint location = -1;     // -1: the program has no such uniform; setting it does nothing
+    int32_t floatCount = 0;  // floats of `last` that hold the last upload; 0 = none yet
+    float last[16] = {};
+};
+
+// Looks the uniform up by name in the linked program; nothing is uploaded yet.
+CachedUniform findUniform(const ShaderProgram& program, const char* name);
+
+// Upload to the current program (useProgram with the record's program first) when the value
+// changed since the last upload through this record.
+void setUniform(CachedUniform& uniform, float value);
+void setUniform(CachedUniform& uniform, Vec3 value);
+void setUniform(CachedUniform& uniform, Vec4 value);
+void setUniform(CachedUniform& uniform, const Mat4& value);

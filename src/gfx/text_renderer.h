@@ -26,6 +26,16 @@ struct GlyphVertex {
     float u, v;
 };
 
+// The part of a glyph's cell that prepared texts draw, in sheet pixels from the cell's top-left
+// corner: the glyph's visible pixels with one transparent pixel around them, within the cell.
+// Every pixel left out is transparent, so the fragments it spares would all be discarded;
+// the pixel around keeps the cut edges off visible pixels whatever the rounding. Empty
+// (left == right) for a blank cell.
+struct GlyphBox {
+    uint8_t left = 0, right = 0;  // columns left .. right - 1
+    uint8_t top = 0, bottom = 0;  // rows top .. bottom - 1
+};
+
 struct TextRenderer {
     Texture* font = nullptr;  // repeat on both axes
     uint8_t glyphWidth = 0;   // 10
@@ -39,9 +49,42 @@ struct TextRenderer {
                      std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN()};
     int32_t projectionWidth = -1;  // screen size of the last `projection` upload; -1 = none yet
     int32_t projectionHeight = -1;
+    GlyphBox glyphBoxes[glyphCount];
+    // The program of prepared texts (TextBatch), with its two uniforms.
+    ShaderProgram* batchProgram = nullptr;
+    CachedUniform batchProjection;
+    CachedUniform batchModel;
 };
 
-// A renderer over the font sheet in `fontData` (BMP bytes). Ends the process with status 1
+// One pass over a prepared text: the top-left corner of its first cell (window pixels, y down)
+// and the colour its glyphs are multiplied by.
+struct TextLayer {
+    Vec2 position;
+    Vec4 colour;
+};
+
+// Vertex of a prepared text: window pixels, texture coordinates, its layer's colour.
+struct TextBatchVertex {
+    float x, y, z;
+    float u, v;
+    float r, g, b, a;
+};
+
+// A text prepared for drawing in one call: the glyph quads of all its layers in one vertex
+// buffer, layer after layer, so that within the draw a later layer covers an earlier one, as
+// a later drawText would. Filled when the text or its layout changes, drawn every frame.
+struct TextBatch {
+    GLuint vao = 0;
+    GLuint vbo = 0;
+    GLuint ebo = 0;
+    int32_t capacity = 0;                 // glyph quads the buffers hold
+    int32_t quadCount = 0;                // quads of the last fill
+    float left = 0.0f;                    // smallest x of those quads, pixels
+    TextBatchVertex* vertices = nullptr;  // staging for a fill, capacity x 4
+};
+
+// A renderer over the font sheet in `fontData` (BMP bytes). Leaves texture unit 0 active and
+// the font bound on unit 1 for prepared texts. Ends the process with status 1
 // (after one line on standard error) when the font texture cannot be made; a shader failure
 // ends it inside createProgram.
 TextRenderer* createTextRenderer(const unsigned char* fontData, int32_t length);
@@ -53,3 +96,24 @@ TextRenderer* createTextRenderer(const unsigned char* fontData, int32_t length);
 // (unit 0) bound.
 void drawText(TextRenderer& renderer, const char* text, Vec2 position, Vec4 colour, Vec2 scale,
               ScreenLayout screen);
+
+// Glyph quads drawText draws for `text`: one per byte other than space, '\r' and '\n'. A
+// prepared text needs at most this many per layer (none for blank cells).
+int32_t countGlyphQuads(const char* text);
+
+// Buffers for up to `capacity` glyph quads (at most 16384: the indices are 16-bit). Ends the
+// process with status 1 when it runs out of memory.
+void createTextBatch(TextBatch& batch, int32_t capacity);
+
+// Lays `text` out once per layer, with drawText's cells, advance and line breaks, and uploads
+// one quad per glyph over its GlyphBox (the same pixels as drawText, less fill); quads beyond
+// the batch's capacity are left out.
+void fillTextBatch(const TextRenderer& renderer, TextBatch& batch, const char* text, Vec2 scale,
+                   const TextLayer* layers, int32_t layerCount);
+
+// Draws every quad of the last fill in one call, moved by `shift` pixels of `screen`. Samples the font on
+// texture unit 1, where createTextRenderer bound it for good (nothing else uses that unit);
+// leaves the batch program and the batch's vertex array bound. An empty batch, or one that lies wholly
+// right of the window (a page on the frame it is laid out, before it slides in), shows
+// nothing and costs no GL call.
+void drawTextBatch(TextRenderer& renderer, const TextBatch& batch, Vec2 shift, ScreenLayout screen);

@@ -17,6 +17,7 @@ constexpr float quadVertices[16] = {-1.0f, -1.0f, 0.0f, 1.0f,  //
 
 void createBackground(Background& background) {
     background.quad = createQuad(backgroundVertexSource, backgroundFragmentSource, quadVertices);
+    background.time = findUniform(*background.quad.program, "time");
 }
 
 void sendBackgroundSize(Background& background, ScreenLayout screen) {
@@ -30,10 +31,9 @@ void sendBackgroundSize(Background& background, ScreenLayout screen) {
     background.resHeight = screen.height;
 }
 
-void drawBackground(const Background& background, float sceneSeconds) {
-    const GLuint id = background.quad.program->id;
-    useProgram(id);
+void drawBackground(Background& background, float sceneSeconds) {
+    useProgram(background.quad.program->id);
     glBindVertexArray(background.quad.mesh.vao);
-    glUniform1f(glGetUniformLocation(id, "time"), sceneSeconds);
+    setUniform(background.time, sceneSeconds);
     glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
 }

@@ -5,12 +5,14 @@
 #include <cstdint>
 
 #include "gfx/screen_layout.h"
+#include "gfx/shader_program.h"
 #include "scenes/quad.h"
 
 struct Background {
     Quad quad;
     int32_t resWidth = 0;  // screen size last sent in "res"
     int32_t resHeight = 0;
+    CachedUniform time;  // set every frame
 };
 
 void createBackground(Background& background);
@@ -19,4 +21,4 @@ void createBackground(Background& background);
 void sendBackgroundSize(Background& background, ScreenLayout screen);
 
 // Draws the quad for `sceneSeconds` since the main scene was entered.
-void drawBackground(const Background& background, float sceneSeconds);
+void drawBackground(Background& background, float sceneSeconds);

@@ -73,6 +73,7 @@ void createFloor(Floor& floor) {
     floor.mesh = createMeshBuffers(mesh.vertices, sizeof mesh.vertices, mesh.indices,
                                    sizeof mesh.indices, floorFloatsPerVertex * sizeof(float),
                                    {{3, 0}, {3, 3 * sizeof(float)}});
+    floor.view = findUniform(*floor.program, "view");
 }
 
 void updateFloorProjection(Camera& camera, const Floor& floor, ScreenLayout screen) {
@@ -91,9 +92,9 @@ void updateCamera(Camera& camera, float sceneSeconds) {
     camera.view = lookAt(camera.eye, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
 }
 
-void drawFloor(const Floor& floor, const Camera& camera) {
+void drawFloor(Floor& floor, const Camera& camera) {
     useProgram(floor.program->id);
-    setMat4(floor.program->id, "view", camera.view);
+    setUniform(floor.view, camera.view);
     glBindVertexArray(floor.mesh.vao);
     glDrawElements(GL_TRIANGLES, floorIndexCount, GL_UNSIGNED_SHORT, nullptr);
 }

@@ -9,8 +9,8 @@
 #include "gfx/math.h"
 #include "gfx/mesh_buffers.h"
 #include "gfx/screen_layout.h"
+#include "gfx/shader_program.h"
 
-struct ShaderProgram;
 
 constexpr int32_t floorSquaresPerSide = 24;
 constexpr int32_t floorSquareCount = floorSquaresPerSide * floorSquaresPerSide;
@@ -28,6 +28,7 @@ struct FloorMesh {
 struct Floor {
     ShaderProgram* program = nullptr;
     MeshBuffers mesh;
+    CachedUniform view;  // set every frame
 };
 
 // The eye circles the origin; its view and the perspective projection are uploaded to the
@@ -54,4 +55,4 @@ void updateFloorProjection(Camera& camera, const Floor& floor, ScreenLayout scre
 // Eye and view matrix for `sceneSeconds` since the main scene was entered.
 void updateCamera(Camera& camera, float sceneSeconds);
 
-void drawFloor(const Floor& floor, const Camera& camera);
+void drawFloor(Floor& floor, const Camera& camera);

@@ -37,21 +37,19 @@ float badgeScale(ScreenLayout screen) { return static_cast<float>(2 * screen.uiS
 
 // Places the badge `drop` badge heights below its resting place and uploads the projection
 // and model for it.
-void uploadBadgePlacement(const Badge& badge, float drop, ScreenLayout screen) {
+void uploadBadgePlacement(Badge& badge, float drop, ScreenLayout screen) {
     const float s = badgeScale(screen);
     Mat4 model = translate(identityMatrix, {badge.restPosition.x,
                                             badge.restPosition.y + badgeHeight * s * drop, 0.0f});
     model = scale(model, {s, s, 0.0f});
-    const GLuint id = badge.quad.program->id;
-    setMat4(id, "projection", orthoPixels(screen.width, screen.height));
-    setMat4(id, "model", model);
+    setUniform(badge.projection, orthoPixels(screen.width, screen.height));
+    setUniform(badge.model, model);
 }
 
 // The badge's program, vertex array and texture; the steps below upload to this program.
 void bindBadge(const Badge& badge) {
     useProgram(badge.quad.program->id);
     glBindVertexArray(badge.quad.mesh.vao);
-    glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, badge.texture->id);
 }
 
@@ -64,7 +62,7 @@ void riseBadge(Badge& badge, float time, ScreenLayout screen) {
         e = 0.0f;
     }
     uploadBadgePlacement(badge, e, screen);
-    setRgba(badge.quad.program->id, white);
+    setUniform(badge.rgba, white);
 }
 
 // A new resting place for a changed screen, placed there at once.
@@ -95,6 +93,9 @@ void createBadge(Badge& badge, ScreenLayout screen) {
     badge.texture = createOverlayTexture(badgeImage, badgeImageSize, "badge");
     placeBadgeAtRest(badge, screen);
     badge.quad = createQuad(texturedQuadVertexSource, texturedQuadFragmentSource, badgeVertices);
+    badge.projection = findUniform(*badge.quad.program, "projection");
+    badge.model = findUniform(*badge.quad.program, "model");
+    badge.rgba = findUniform(*badge.quad.program, "rgba");
 }
 
 void createLogo(Logo& logo) {
@@ -115,8 +116,9 @@ void layOutLogo(const Logo& logo, ScreenLayout screen) {
     setRgba(id, white);
 }
 
+// Texture unit 0 is the active unit whenever a frame is drawn: only the text renderer's set-up
+// selects another, and it selects unit 0 again before it returns.
 void drawLogo(const Logo& logo) {
-    glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, logo.texture->id);
     useProgram(logo.quad.program->id);
     glBindVertexArray(logo.quad.mesh.vao);

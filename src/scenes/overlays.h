@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "gfx/math.h"
+#include "gfx/shader_program.h"
 #include "gfx/screen_layout.h"
 #include "scenes/quad.h"
 
@@ -32,6 +33,10 @@ struct Badge {
     Vec2 restPosition;       // top-left corner at rest, pixels
     bool rising = false;     // armed once by start-up, cleared when the rise ends
     float riseStart = 0.0f;  // time of the latest entry into the main scene
+    // Sent during the rise and on screen changes only.
+    CachedUniform projection;
+    CachedUniform model;
+    CachedUniform rgba;
 };
 
 // A clamped texture from an embedded BMP. Ends the process with status 1 and one line on

@@ -6,6 +6,7 @@
 
 #include "embedded_assets.h"
 #include "gfx/text_renderer.h"
+#include "scenes/background_band.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ void createMainScene(Show& show, ScreenLayout screen) {
     createBackground(show.background);
     createFloor(show.floor);
     show.text = createTextRenderer(fontImage, static_cast<int32_t>(fontImageSize));
+    createPageDrawing(show.pageDrawing);
     createLogo(show.logo);
     updateLayout(show, screen);
 }
@@ -56,10 +58,10 @@ void drawMainScene(Show& show, const FrameInputs& inputs) {
     const float sceneSeconds = show.director.timeNow - show.director.mainSceneStart;
     updateCamera(show.camera, sceneSeconds);
     stepTextPages(show.pages, show.director.timeNow, inputs.screen);
-    drawBackground(show.background, sceneSeconds);
-    drawFloor(show.floor, show.camera);
+    drawBackgroundAndFloor(show.background, show.floor, show.camera, sceneSeconds,
+                           backgroundRows(show.camera, inputs.screen), inputs.screen);
     drawLogo(show.logo);
-    drawTextPage(show.pages, *show.text, inputs.screen);
+    drawTextPage(show.pages, show.pageDrawing, *show.text, inputs.screen);
 }
 
 }  // namespace

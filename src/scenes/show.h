@@ -21,6 +21,7 @@ struct Show {
     Background background;
     TextPager pages;
     TextRenderer* text = nullptr;
+    PageDrawing pageDrawing;
     Logo logo;
     Badge badge;
     // A layout change seen in the opening, kept for the next main-scene frame so that the

@@ -33,6 +33,28 @@ void finishLeaving(TextPager& pager, float now, ScreenLayout screen) {
     pager.pageTimer = now;
 }
 
+constexpr int32_t layersPerPage = 2;  // shadow, text
+
+bool pageDrawingIsCurrent(const PageDrawing& drawing, const TextPager& pager) {
+    return drawing.text == pager.shownText && drawing.origin.x == pager.textOrigin.x &&
+           drawing.origin.y == pager.textOrigin.y && drawing.scale.x == pager.textScale.x &&
+           drawing.scale.y == pager.textScale.y;
+}
+
+// Shadow and text at rest; the slide moves both. The shadow sits a third of a glyph width
+// right and down, whatever the scale.
+void layOutPageDrawing(PageDrawing& drawing, const TextPager& pager, const TextRenderer& renderer) {
+    const double shadowShift = renderer.glyphWidth / 3.0;
+    const TextLayer layers[layersPerPage] = {
+        {{static_cast<float>(pager.textOrigin.x + shadowShift), static_cast<float>(pager.textOrigin.y + shadowShift)},
+         shadowColour},
+        {pager.textOrigin, textColour}};
+    fillTextBatch(renderer, drawing.batch, pager.shownText, pager.textScale, layers, layersPerPage);
+    drawing.text = pager.shownText;
+    drawing.origin = pager.textOrigin;
+    drawing.scale = pager.textScale;
+}
+
 }  // namespace
 
 PageExtent measurePage(const char* text) {
@@ -119,13 +141,18 @@ void stepTextPages(TextPager& pager, float now, ScreenLayout screen) {
     }
 }
 
-void drawTextPage(const TextPager& pager, TextRenderer& renderer, ScreenLayout screen) {
+void createPageDrawing(PageDrawing& drawing) {
+    int32_t largest = 0;
+    for (int32_t page = 0; page < textPageCount; ++page) {
+        const int32_t quads = countGlyphQuads(textPages[page]);
+        if (quads > largest) largest = quads;
+    }
+    createTextBatch(drawing.batch, layersPerPage * largest);
+    drawing.text = nullptr;
+}
+
+void drawTextPage(const TextPager& pager, PageDrawing& drawing, TextRenderer& renderer, ScreenLayout screen) {
     if (pager.shownText == nullptr) return;
-    // The shadow sits a third of a glyph width right and down, whatever the scale.
-    const double shadowShift = renderer.glyphWidth / 3.0;
-    const Vec2 shadowAt = {static_cast<float>(pager.textOrigin.x + pager.slideOffset + shadowShift),
-                           static_cast<float>(pager.textOrigin.y + shadowShift)};
-    drawText(renderer, pager.shownText, shadowAt, shadowColour, pager.textScale, screen);
-    const Vec2 textAt = {pager.textOrigin.x + pager.slideOffset, pager.textOrigin.y};
-    drawText(renderer, pager.shownText, textAt, textColour, pager.textScale, screen);
+    if (!pageDrawingIsCurrent(drawing, pager)) layOutPageDrawing(drawing, pager, renderer);
+    drawTextBatch(renderer, drawing.batch, {pager.slideOffset, 0.0f}, screen);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "gfx/math.h"
+#include "gfx/text_renderer.h"
 #include "gfx/screen_layout.h"
 
 struct TextRenderer;
@@ -50,4 +51,17 @@ void centreShownPage(TextPager& pager, ScreenLayout screen);
 void stepTextPages(TextPager& pager, float now, ScreenLayout screen);
 
 // The shown page: shadow, then text.
-void drawTextPage(const TextPager& pager, TextRenderer& renderer, ScreenLayout screen);
+// The shown page's glyph quads (shadow, then text) and what they were laid out from.
+struct PageDrawing {
+    TextBatch batch;
+    const char* text = nullptr;
+    Vec2 origin;
+    Vec2 scale;
+};
+
+// Buffers for the largest page. Needs GL; called once when the main scene is created.
+void createPageDrawing(PageDrawing& drawing);
+
+// The shown page in one draw. Its glyph quads are laid out again only when the shown page, its
+// origin or its scale changed; a slide only moves them.
+void drawTextPage(const TextPager& pager, PageDrawing& drawing, TextRenderer& renderer, ScreenLayout screen);

@@ -338,7 +338,7 @@ TEST(TextPages, PageIsDrawnCentredWithItsShadowAndSlides) {
     // Page 0 at rest: 28 cells of 20 x 32 pixels from (40, 192), four lines.
     show.pages.slideOffset = 0.0f;
     clearTo(magenta);
-    drawTextPage(show.pages, *show.text, screen());
+    drawTextPage(show.pages, show.pageDrawing, *show.text, screen());
     const Frame frame = grab();
     const Extent rest = whiteExtent(frame);
     ASSERT_GT(rest.white, 1000);
@@ -364,7 +364,7 @@ TEST(TextPages, PageIsDrawnCentredWithItsShadowAndSlides) {
     // Sliding moves the whole page right by the offset.
     show.pages.slideOffset = 200.0f;
     clearTo(magenta);
-    drawTextPage(show.pages, *show.text, screen());
+    drawTextPage(show.pages, show.pageDrawing, *show.text, screen());
     const Extent slid = whiteExtent(grab());
     EXPECT_EQ(slid.left, rest.left + 200);
     EXPECT_EQ(slid.top, rest.top);

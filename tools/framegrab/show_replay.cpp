@@ -81,14 +81,22 @@ void resizeReplay(int32_t width, int32_t height) {
 }
 
 void stepReplayTo(ShowReplay& replay, int64_t frame) {
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(0, 0, 1, 1);
     while (replay.frame < frame) {
         ++replay.frame;
         renderAudioUpTo(replay, replay.frame);
-        if (replay.frame == frame) glDisable(GL_SCISSOR_TEST);
+        if (replay.frame != frame) {
+            // A 1 x 1 viewport shrinks every draw to a pixel, a 1 x 1 scissor box the clear. Set
+            // before every frame: the show uses the scissor test for the background itself.
+            glViewport(0, 0, 1, 1);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, 0, 1, 1);
+        } else {
+            glViewport(0, 0, displayState.width, displayState.height);
+            glDisable(GL_SCISSOR_TEST);
+        }
         drawShowFrame(*replay.show, songInputs(replay));
     }
+    glViewport(0, 0, displayState.width, displayState.height);
     glDisable(GL_SCISSOR_TEST);
 }
 

@@ -52,7 +52,7 @@ void resizeReplay(int32_t width, int32_t height);
 
 // Draws the frames after the last one up to `frame` (not before the last one). Only `frame`
 // is drawn in full; the frames before it go through every GL call and state change with a
-// 1 x 1 scissor box, so the rasteriser skips almost all of their fragment work.
+// 1 x 1 viewport and scissor box, so the rasteriser skips almost all of their fragment work.
 void stepReplayTo(ShowReplay& replay, int64_t frame);
 
 // The frame number that shows the show at `seconds`, rounded to the nearest frame.

@@ -1,0 +1,34 @@
+/* Preloaded by process_cpu.sh only: wraps glfwSwapBuffers and keeps the number of presented
+ * frames in the file named by SWAP_COUNT_FILE, rewritten at most ten times a second, so that
+ * the script can read how many frames a running program has presented so far. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <time.h>
+
+typedef struct GLFWwindow GLFWwindow;
+
+static double secondsNow(void) {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (double)now.tv_sec + (double)now.tv_nsec / 1e9;
+}
+
+void glfwSwapBuffers(GLFWwindow* window) {
+    static void (*realSwap)(GLFWwindow*) = NULL;
+    static long long swaps = 0;
+    static double lastWrite = 0.0;
+    if (!realSwap) realSwap = (void (*)(GLFWwindow*))dlsym(RTLD_NEXT, "glfwSwapBuffers");
+    realSwap(window);
+    ++swaps;
+    const double now = secondsNow();
+    if (now - lastWrite < 0.1) return;
+    lastWrite = now;
+    const char* path = getenv("SWAP_COUNT_FILE");
+    if (!path) return;
+    FILE* out = fopen(path, "w");
+    if (!out) return;
+    fprintf(out, "%lld %.6f\n", swaps, now);
+    fclose(out);
+}

@@ -1,0 +1,126 @@
+#include "scenes/background_band.h"
+
+#include <GLES3/gl3.h>
+
+#include <cmath>
+#include <initializer_list>
+
+
+namespace {
+
+constexpr float floorHalfSize = floorSquaresPerSide / 2;
+// Pixels between the floor's top edge and the first row left out: far more than the float
+// error of this computation against the driver's.
+constexpr float marginPixels = 2.0f;
+// Clip-space w below which a point counts as on or behind the eye.
+constexpr float nearestW = 1e-4f;
+
+struct Polygon {
+    Vec4 points[8];
+    int32_t count = 0;
+};
+
+Vec4 transform(const Mat4& m, Vec4 v) {
+    Vec4 r = column(m, 0) * v.x;
+    r += column(m, 1) * v.y;
+    r += column(m, 2) * v.z;
+    r += column(m, 3) * v.w;
+    return r;
+}
+
+// The part of the polygon (clip space) in front of the near plane: z + w >= 0 and w > 0.
+Polygon clipToNearPlane(const Polygon& in) {
+    Polygon out;
+    const auto inside = [](Vec4 p) { return p.z + p.w >= 0.0f && p.w > nearestW; };
+    for (int32_t i = 0; i < in.count; ++i) {
+        const Vec4 a = in.points[i];
+        const Vec4 b = in.points[(i + 1) % in.count];
+        if (inside(a)) out.points[out.count++] = a;
+        if (inside(a) != inside(b)) {
+            // Where the edge crosses z + w = 0, moved a hair inwards to stay in front of the eye.
+            const float da = a.z + a.w;
+            const float db = b.z + b.w;
+            const float t = da / (da - db);
+            Vec4 p = {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
+                      a.w + (b.w - a.w) * t};
+            if (p.w <= nearestW) p.w = nearestW;
+            out.points[out.count++] = p;
+        }
+    }
+    return out;
+}
+
+struct Point {
+    float x, y;
+};
+
+// Which side of the directed edge a -> b the point lies on (the sign only).
+float side(Point a, Point b, Point p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); }
+
+bool contains(const Point* polygon, int32_t count, Point p) {
+    bool anyNegative = false;
+    bool anyPositive = false;
+    for (int32_t i = 0; i < count; ++i) {
+        const float s = side(polygon[i], polygon[(i + 1) % count], p);
+        anyNegative = anyNegative || s < 0.0f;
+        anyPositive = anyPositive || s > 0.0f;
+    }
+    return !(anyNegative && anyPositive);
+}
+
+// The smallest y (window pixels, y down) at which the vertical line x meets the polygon's edges.
+float topAt(const Point* polygon, int32_t count, float x) {
+    float top = INFINITY;
+    for (int32_t i = 0; i < count; ++i) {
+        const Point a = polygon[i];
+        const Point b = polygon[(i + 1) % count];
+        if ((a.x - x) * (b.x - x) > 0.0f || a.x == b.x) continue;
+        const float y = a.y + (b.y - a.y) * ((x - a.x) / (b.x - a.x));
+        if (y < top) top = y;
+    }
+    return top;
+}
+
+}  // namespace
+
+int32_t backgroundRows(const Camera& camera, ScreenLayout screen) {
+    const int32_t width = screen.width;
+    const int32_t height = screen.height;
+    const Mat4 toClip = camera.projection * camera.view;
+    Polygon floorOutline;
+    const float h = floorHalfSize;
+    for (const Vec4 corner : {Vec4{-h, 0.0f, -h, 1.0f}, Vec4{h, 0.0f, -h, 1.0f}, Vec4{h, 0.0f, h, 1.0f},
+                              Vec4{-h, 0.0f, h, 1.0f}}) {
+        floorOutline.points[floorOutline.count++] = transform(toClip, corner);
+    }
+    const Polygon visible = clipToNearPlane(floorOutline);
+    if (visible.count < 3) return height;
+
+    Point onScreen[8];
+    const float w = static_cast<float>(width);
+    const float hgt = static_cast<float>(height);
+    for (int32_t i = 0; i < visible.count; ++i) {
+        const Vec4 p = visible.points[i];
+        onScreen[i] = {(p.x / p.w + 1.0f) * 0.5f * w, (1.0f - p.y / p.w) * 0.5f * hgt};
+    }
+    // Just outside the window's bottom corners, so that the corner pixels are covered with room.
+    const float left = -marginPixels;
+    const float right = w + marginPixels;
+    const float bottom = hgt + marginPixels;
+    if (!contains(onScreen, visible.count, {left, bottom}) || !contains(onScreen, visible.count, {right, bottom})) {
+        return height;
+    }
+    const float lowestTop = std::fmax(topAt(onScreen, visible.count, left), topAt(onScreen, visible.count, right));
+    if (!(lowestTop < hgt)) return height;  // also when no edge was met (NaN, infinity)
+    const float rows = std::ceil(lowestTop + marginPixels);
+    return rows <= 0.0f ? 0 : static_cast<int32_t>(rows);
+}
+
+void drawBackgroundAndFloor(Background& background, Floor& floor, const Camera& camera, float sceneSeconds,
+                            int32_t rows, ScreenLayout screen) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, screen.height - rows, screen.width, rows);
+    drawBackground(background, sceneSeconds);
+    glDisable(GL_SCISSOR_TEST);
+    drawFloor(floor, camera);
+}
