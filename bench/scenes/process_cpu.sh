@@ -18,17 +18,18 @@ shim=$build/libswap_count_shim.so
 for file in "$INTRO" "$minimal" "$shim"; do
   [ -e "$file" ] || { echo "process_cpu.sh: $file is missing: build intro, minimal_window and swap_count_shim" >&2; exit 2; }
 done
-source "$root/tests/e2e/harness.sh"
+source "$root/tests/e2e/harness/base.sh"
+source "$root/tests/e2e/harness/pulseaudio.sh"
+source "$root/scripts/lib/xvfb.sh"
 start_sound_server
 
-# A 640 x 480 Xvfb; its display number goes to the variable named by $1, its PID to $2.
+# A 640 x 480 Xvfb of its own; its display goes to the variable named by $1, its PID to $2.
 start_small_display() {
-  local file="$e2e_dir/display-$1"
-  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$file" 2>"$e2e_dir/xvfb-$1.log" &
-  e2e_pids+=($!)
-  printf -v "$2" '%s' "$!"
-  wait_until 10 test -s "$file" || fail "Xvfb did not start"
-  printf -v "$1" ':%s' "$(tr -d '\n' <"$file")"
+  mkdir "$e2e_dir/x-$1"
+  start_xvfb "$e2e_dir/x-$1" 640x480x24 || fail "Xvfb did not start"
+  e2e_pids+=("$xvfb_pid")
+  printf -v "$2" '%s' "$xvfb_pid"
+  printf -v "$1" '%s' "$DISPLAY"
 }
 start_small_display intro_display intro_xvfb
 start_small_display minimal_display minimal_xvfb
@@ -42,8 +43,6 @@ DISPLAY=$minimal_display SWAP_COUNT_FILE=$e2e_dir/minimal.swaps LD_PRELOAD=$shim
 minimal_pid=$!
 e2e_pids+=($!)
 
-# utime + stime of every thread of a process, in clock ticks.
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 swaps() { awk '{ print $1 }' "$e2e_dir/$1.swaps"; }
 
 sleep 10
