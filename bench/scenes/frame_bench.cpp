@@ -29,6 +29,7 @@
 #include "gfx/display_state.h"
 #include "gl_call_counter.h"
 #include "offscreen_target.h"
+#include "scenes/background_band.h"
 #include "scenes/show.h"
 
 namespace {
@@ -172,19 +173,30 @@ void drawBackgroundFrame(float t) {
     drawBackground(show.background, t - show.director.mainSceneStart);
 }
 
-// The main scene's layers added one at a time, to see where the difference goes.
-void drawFloorFrame(float t) {
+// The main scene's layers as it draws them, added one at a time to see where the cost goes:
+// the floor alone, the background band with the floor, then the logo, then the text page
+// (the full frame adds the badge). Each starts with the frame's clear.
+struct Layers {
+    const char* name;
+    int count;
+};
+constexpr Layers layerSteps[] = {
+    {"clear", 0}, {"floor", 1}, {"band+floor", 2}, {"band+floor+logo", 3}, {"band+floor+logo+text", 4}};
+
+void drawLayers(float t, int count) {
     glClear(GL_COLOR_BUFFER_BIT);
+    if (count == 0) return;
+    const ScreenLayout screen = screenLayoutOf(displayState);
     const float sceneSeconds = t - show.director.mainSceneStart;
     updateCamera(show.camera, sceneSeconds);
-    drawBackground(show.background, sceneSeconds);
-    drawFloor(show.floor, show.camera);
-}
-
-void drawOverlaysFrame(float t) {
-    drawFloorFrame(t);
-    drawLogo(show.logo);
-    drawBadgeFrame(show.badge, t, screenLayoutOf(displayState), false);
+    if (count == 1) {
+        drawFloor(show.floor, show.camera);
+        return;
+    }
+    drawBackgroundAndFloor(show.background, show.floor, show.camera, sceneSeconds,
+                           backgroundRows(show.camera, screen), screen);
+    if (count >= 3) drawLogo(show.logo);
+    if (count >= 4) drawTextPage(show.pages, show.pageDrawing, *show.text, screen);
 }
 
 }  // namespace
@@ -251,9 +263,10 @@ int main(int argc, char** argv) {
     if (callgrind) {
         countFrames("full", frames, 4.0f, drawMainFrame, finishFrame);
         countFrames("background", frames, 4.0f, drawBackgroundFrame, finishFrame);
-        countFrames("background+floor", frames, 4.0f, drawFloorFrame, finishFrame);
-        countFrames("background+floor+logo+badge", frames, 4.0f, drawOverlaysFrame,
-                    finishFrame);
+        for (const Layers& step : layerSteps) {
+            countFrames(step.name, frames, 4.0f, [&](float t) { drawLayers(t, step.count); },
+                        finishFrame);
+        }
         return 0;
     }
 
@@ -277,16 +290,18 @@ int main(int argc, char** argv) {
     const double fullMs = meanFrameMs(frames, 4.0f, drawMainFrame);
     const double backgroundMs = meanFrameMs(frames, 4.0f, drawBackgroundFrame);
 
-    const double floorMs = meanFrameMs(frames, 4.0f, drawFloorFrame);
-    const double overlaysMs = meanFrameMs(frames, 4.0f, drawOverlaysFrame);
-
     std::printf(
         "%dx%d render only: full main scene %.3f ms/frame, background alone %.3f ms/frame, "
         "ratio %.3f (best of 5 rounds of %d frames)\n",
         width, height, fullMs, backgroundMs, fullMs / backgroundMs, frames);
-    std::printf(
-        "%dx%d render only: background + floor %.3f ms/frame, + logo and badge %.3f ms/frame\n",
-        width, height, floorMs, overlaysMs);
+    std::printf("%dx%d render only, the main scene's layers:", width, height);
+    const char* separator = " ";
+    for (const Layers& step : layerSteps) {
+        const double ms = meanFrameMs(frames, 4.0f, [&](float t) { drawLayers(t, step.count); });
+        std::printf("%s%s %.3f ms/frame", separator, step.name, ms);
+        separator = ", ";
+    }
+    std::printf("\n");
     std::printf(
         "%dx%d: GL calls per main-scene frame %lld: %lld draws, %lld uniform lookups, "
         "%lld matrix uploads, %lld colour uploads, %lld float uploads, %lld programs, "

@@ -58,16 +58,18 @@ if [ "${INSTRUCTIONS:-0}" = 1 ]; then
           printf "%s: presented: full / background = %.3f (instructions, this process only)\n",
                  size, cost["presented-full"] / cost["presented-background"]
       }' "$out/$size"-*.*
-    # The frame loop's own work, outside the GL driver: what drawFrameWith costs minus what the
+    # The frame loop's own work, outside the GL driver: what drawShowFrame costs minus what the
     # GL functions it calls cost (the call counter's wrappers, so their whole driver side).
     full=$(grep -l '^desc: Trigger: Client Request: full$' "$out/$size"-render.* | head -1)
     callgrind_annotate --inclusive=yes --auto=no --threshold=100 "$full" 2>/dev/null | awk -v size="$size" -v frames="$counted" '
       { cost = $1; gsub(",", "", cost) }
       # A function can be listed under two spellings of its file; the one with its object counts.
       !/\]$/ { next }
-      /director.cpp:drawFrameWith/ && !seen++ { frame = cost }
+      /show.cpp:drawShowFrame/ && !seen++ { frame = cost }
       /gl_call_counter.cpp:gl[A-Z]/ { gl += cost }
       END {
+        # A renamed frame function would otherwise print a figure that means nothing.
+        if (frame == 0) { print "frame_time.sh: drawShowFrame not found in the callgrind dump" > "/dev/stderr"; exit 1 }
         printf "%s: full main scene: frame loop outside the GL driver %.1f k instructions/frame, " \
                "GL calls on the main thread %.2f M instructions/frame\n", size,
                (frame - gl) / frames / 1e3, gl / frames / 1e6

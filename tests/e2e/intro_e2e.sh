@@ -58,10 +58,12 @@ scenario_display_modes() {
   window=$(intro_window)
   [ "$(xdotool getwindowname "$window")" = "$title" ] || fail "title is '$(xdotool getwindowname "$window")'"
   expect_geometry "$window" "0 0 1920 1080"
-  xdotool mousemove 960 540
+  # The keyboard focus set on the window, not left to follow the pointer: the window passes
+  # through (0, 0) on its way to the centre, and a key release lost there makes the next F11 a
+  # repeat.
+  focus_window "$window"
   press F11
   expect_geometry "$window" "640 300 640 480"
-  # The pointer is still in the middle of the screen, over the window.
   press F11
   expect_geometry "$window" "0 0 1920 1080"
   press Escape
