@@ -9,7 +9,10 @@
 #       thread sleeps, the keys still work and Escape ends with status 0.
 #   hardening_e2e.sh hostile_keys
 #       hundreds of F11 presses, held keys, unrelated keys and a held Escape.
-# Environment: INTRO, MODRENDER, CAPTURE_COMPARE (as for tests/e2e).
+# A playback run whose stream ran dry while the machine held every real-time thread off the CPU
+# for tens of milliseconds (harness/stalls.sh) is not judged: it is run again, up to three
+# attempts, and the test is skipped (status 77) with the reason when none could be judged.
+# Environment: INTRO, MODRENDER, CAPTURE_COMPARE (as for tests/e2e), STALL_WATCH.
 set -euo pipefail
 harness=$(cd "$(dirname "$0")/../e2e/harness" && pwd)
 source "$harness/base.sh"
@@ -18,6 +21,8 @@ source "$harness/pulseaudio.sh"
 source "$harness/intro.sh"
 source "$harness/keys.sh"
 source "$harness/compare.sh"
+source "$harness/stalls.sh"
+script_arguments=("$@")
 
 fullscreen_geometry="0 0 1920 1080"
 windowed_geometry="640 300 640 480"
@@ -48,6 +53,7 @@ scenario_playback() {
   start_sound_server
   render_reference "$seconds"
   if [ "$loaded" = loaded ]; then start_cpu_load $((seconds + 120)); fi
+  start_stall_watch
   start_focused_intro raised
 
   # One F11 a second until the capture holds SECONDS of sound; each comparison covers the
@@ -66,16 +72,35 @@ scenario_playback() {
     compare_capture "$seconds" || status=$?
     [ "$status" -eq 2 ] || break
   done
-  local underruns
+  local underruns stall
   underruns=$(count_underruns)
+  stall=$(longest_stall_ms)
   echo "frames compared: $((seconds * 44100)), F11 presses: $presses," \
     "server underruns: $underruns, sound server at real-time priority: $capture_realtime," \
-    "intro's audio thread: $(audio_thread_policy)${loaded:+, under stress-ng --cpu $(nproc)}"
+    "intro's audio thread: $(audio_thread_policy)," \
+    "longest machine stall: $stall ms${loaded:+, under stress-ng --cpu $(nproc)}"
+  if [ "$status" -eq 1 ] && [ "$underruns" -gt 0 ] && [ "$stall" -ge "$machine_stall_ms" ]; then
+    run_again_or_skip "the stream ran dry while the machine held the real-time threads off the CPU for $stall ms"
+  fi
   [ "$status" -ne 2 ] || fail "the capture did not reach ${seconds}s of sound in time"
   [ "$status" -eq 0 ] || fail "the captured audio is not the song (status $status)"
   expect_geometry "$intro_window_id" "$(geometry_after_presses "$presses")"
   press Escape
   expect_exit_status 0
+}
+
+# A run spoiled by the machine, not by intro: the scenario runs again in a new process, with new
+# servers and a new directory, up to three attempts in all; after that the test is skipped.
+run_again_or_skip() {
+  local attempt=${E2E_ATTEMPT:-1}
+  echo "NOT JUDGED (attempt $attempt of 3): $*"
+  stop_servers
+  trap - EXIT
+  if [ "$attempt" -lt 3 ]; then
+    E2E_ATTEMPT=$((attempt + 1)) exec bash "$0" "${script_arguments[@]}"
+  fi
+  echo "SKIPPED: no attempt could be judged: $*"
+  exit 77
 }
 
 # The scheduling policy of intro's audio thread, the one thread that asks for round-robin.

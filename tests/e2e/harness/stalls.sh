@@ -1,0 +1,23 @@
+# Watches, while a sound run plays, for the machine holding real-time threads off the CPU
+# (stall_watch), so that the run can tell sound lost to the machine from sound lost by intro.
+# Needs base.sh and STALL_WATCH.
+
+# A stall this long, with the stream run dry in the same run, spoils the run: the server asks
+# for more sound with about 57 ms of the stream left, and a stall of this order on top of an
+# ordinary answer's delay empties it, whatever the program does.
+machine_stall_ms=40
+
+start_stall_watch() {
+  "$STALL_WATCH" >"$e2e_dir/stalls.txt" 2>&1 &
+  e2e_stall_watch_pid=$!
+  e2e_pids+=($!)
+}
+
+# Stops the watch and prints the longest stall it saw, in whole milliseconds. A watch that could
+# not run at real-time priority waits behind any busy program, so it measures nothing: 0.
+longest_stall_ms() {
+  kill -TERM "$e2e_stall_watch_pid" 2>/dev/null || true
+  wait "$e2e_stall_watch_pid" 2>/dev/null || true
+  awk '/^longest stall:.*real-time: yes/ { printf "%d\n", $3; found = 1 } END { if (!found) print 0 }' \
+    "$e2e_dir/stalls.txt"
+}
