@@ -176,11 +176,11 @@ void drawBackgroundFrame(float t) {
 // The main scene's layers as it draws them, added one at a time to see where the cost goes:
 // the floor alone, the background band with the floor, then the logo, then the text page
 // (the full frame adds the badge). Each starts with the frame's clear.
-struct Layers {
+struct LayerStep {
     const char* name;
     int count;
 };
-constexpr Layers layerSteps[] = {
+constexpr LayerStep layerSteps[] = {
     {"clear", 0}, {"floor", 1}, {"band+floor", 2}, {"band+floor+logo", 3}, {"band+floor+logo+text", 4}};
 
 void drawLayers(float t, int count) {
@@ -263,7 +263,7 @@ int main(int argc, char** argv) {
     if (callgrind) {
         countFrames("full", frames, 4.0f, drawMainFrame, finishFrame);
         countFrames("background", frames, 4.0f, drawBackgroundFrame, finishFrame);
-        for (const Layers& step : layerSteps) {
+        for (const LayerStep& step : layerSteps) {
             countFrames(step.name, frames, 4.0f, [&](float t) { drawLayers(t, step.count); },
                         finishFrame);
         }
@@ -296,7 +296,7 @@ int main(int argc, char** argv) {
         width, height, fullMs, backgroundMs, fullMs / backgroundMs, frames);
     std::printf("%dx%d render only, the main scene's layers:", width, height);
     const char* separator = " ";
-    for (const Layers& step : layerSteps) {
+    for (const LayerStep& step : layerSteps) {
         const double ms = meanFrameMs(frames, 4.0f, [&](float t) { drawLayers(t, step.count); });
         std::printf("%s%s %.3f ms/frame", separator, step.name, ms);
         separator = ", ";

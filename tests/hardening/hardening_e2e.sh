@@ -9,8 +9,8 @@
 #       thread sleeps, the keys still work and Escape ends with status 0.
 #   hardening_e2e.sh hostile_keys
 #       hundreds of F11 presses, held keys, unrelated keys and a held Escape.
-# A playback run whose stream ran dry while the machine held every real-time thread off the CPU
-# for tens of milliseconds (harness/stalls.sh) is not judged: it is run again, up to three
+# A playback run whose stream ran dry in a run where the machine held a real-time thread off its
+# CPU for tens of milliseconds (harness/stalls.sh) is not judged: it is run again, up to three
 # attempts, and the test is skipped (status 77) with the reason when none could be judged.
 # Environment: INTRO, MODRENDER, CAPTURE_COMPARE (as for tests/e2e), STALL_WATCH.
 set -euo pipefail
@@ -80,7 +80,7 @@ scenario_playback() {
     "intro's audio thread: $(audio_thread_policy)," \
     "longest machine stall: $stall ms${loaded:+, under stress-ng --cpu $(nproc)}"
   if [ "$status" -eq 1 ] && [ "$underruns" -gt 0 ] && [ "$stall" -ge "$machine_stall_ms" ]; then
-    run_again_or_skip "the stream ran dry while the machine held the real-time threads off the CPU for $stall ms"
+    run_again_or_skip "the stream ran dry in a run where the machine held a real-time thread off its CPU for $stall ms"
   fi
   [ "$status" -ne 2 ] || fail "the capture did not reach ${seconds}s of sound in time"
   [ "$status" -eq 0 ] || fail "the captured audio is not the song (status $status)"

@@ -8,6 +8,8 @@
 machine_stall_ms=40
 
 start_stall_watch() {
+  # Without the watch every stall would read as none: say so rather than judge blind.
+  [ -x "${STALL_WATCH:-}" ] || fail "STALL_WATCH ('${STALL_WATCH:-}') is not a program"
   "$STALL_WATCH" >"$e2e_dir/stalls.txt" 2>&1 &
   e2e_stall_watch_pid=$!
   e2e_pids+=($!)
