@@ -7,8 +7,9 @@
 // machine's host does. The bit-exact sound runs use it to tell such a stall from a fault of the
 // program, which no buffer of the stream's size survives.
 //   stall_watch
-// Runs until SIGTERM or SIGINT, then prints "longest stall: MS ms (real-time: yes|no)", MS the
-// latest wake-up over every CPU in milliseconds, and exits 0.
+// Prints "watching: N CPUs" once every thread has woken on time at least once (a stall before
+// that line cannot be seen), runs until SIGTERM or SIGINT, then prints "longest stall: MS ms
+// (real-time: yes|no)", MS the latest wake-up over every CPU in milliseconds, and exits 0.
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
@@ -28,6 +29,7 @@ constexpr int64_t periodNanoseconds = 1000000;
 
 std::atomic<int64_t> longestLateNanoseconds{0};
 std::atomic<bool> everyThreadRealtime{true};
+std::atomic<int> threadsWatching{0};
 
 void* watchCpu(void* cpuArgument) {
     const int cpu = static_cast<int>(reinterpret_cast<intptr_t>(cpuArgument));
@@ -40,6 +42,7 @@ void* watchCpu(void* cpuArgument) {
     if (pthread_setschedparam(pthread_self(), SCHED_RR, &parameters) != 0) everyThreadRealtime = false;
 
     int64_t due = monotonicNanoseconds() + periodNanoseconds;
+    bool watching = false;
     for (;;) {
         const timespec wake = {static_cast<time_t>(due / 1000000000), static_cast<long>(due % 1000000000)};
         clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr);
@@ -47,6 +50,10 @@ void* watchCpu(void* cpuArgument) {
         const int64_t late = now - due;
         int64_t longest = longestLateNanoseconds.load();
         while (late > longest && !longestLateNanoseconds.compare_exchange_weak(longest, late)) {
+        }
+        if (!watching) {
+            watching = true;
+            ++threadsWatching;
         }
         // After a stall, the next wake-up is a period from now, not a burst of missed ones.
         due = (late > periodNanoseconds ? now : due) + periodNanoseconds;
@@ -79,6 +86,16 @@ int main() {
         std::fprintf(stderr, "stall_watch: cannot start a watching thread\n");
         return 2;
     }
+
+    // A process only just started may wait long for its threads (a sanitizer's start-up, a busy
+    // machine): whoever stops it to test it, or relies on it, waits for this line.
+    const int watchingThreads = static_cast<int>(threads.size());
+    while (threadsWatching.load() < watchingThreads) {
+        const timespec pause = {0, static_cast<long>(periodNanoseconds)};
+        nanosleep(&pause, nullptr);
+    }
+    std::printf("watching: %d CPUs\n", watchingThreads);
+    std::fflush(stdout);
 
     int signal = 0;
     sigwait(&stopSignals, &signal);

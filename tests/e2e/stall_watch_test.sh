@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
 # stall_watch reports a stall it was made to see: the whole process is stopped for 300 ms
 # (SIGSTOP), which holds its watching threads off every CPU as a host that takes the CPU away
-# does, so the longest late wake-up it prints must cover that time. It must then end with
+# does, so the longest late wake-up it prints must cover that time. The stop comes only after
+# the watch says it is watching: before that its threads may not exist yet (a sanitizer build
+# on a busy machine takes its time to start) and no stall could be seen. It must then end with
 # status 0 on SIGTERM.
 #   stall_watch_test.sh STALL_WATCH
 set -euo pipefail
 out=$(mktemp)
-trap 'rm -f "$out"' EXIT
 "$1" >"$out" &
 pid=$!
-sleep 0.3
+trap 'kill -KILL "$pid" 2>/dev/null || true; rm -f "$out"' EXIT
+for _ in $(seq 200); do
+  grep -q '^watching: [0-9]* CPUs$' "$out" && break
+  sleep 0.05
+done
+grep -q '^watching: [0-9]* CPUs$' "$out" || { echo "FAIL: stall_watch never said it was watching: $(cat "$out")"; exit 1; }
 kill -STOP "$pid"
 sleep 0.3
 kill -CONT "$pid"

@@ -13,6 +13,10 @@ start_stall_watch() {
   "$STALL_WATCH" >"$e2e_dir/stalls.txt" 2>&1 &
   e2e_stall_watch_pid=$!
   e2e_pids+=($!)
+  # Its threads may take a while to start (a sanitizer build, a busy machine); a stall before
+  # they watch would go unseen.
+  wait_until 10 grep -q '^watching: ' "$e2e_dir/stalls.txt" ||
+    fail "stall_watch did not start watching: $(cat "$e2e_dir/stalls.txt")"
 }
 
 # Stops the watch and prints the longest stall it saw, in whole milliseconds. A watch that could
