@@ -84,9 +84,9 @@ struct TextBatch {
 };
 
 // A renderer over the font sheet in `fontData` (BMP bytes). Leaves texture unit 0 active and
-// the font bound on unit 1 for prepared texts. Ends the process with status 1
-// (after one line on standard error) when the font texture cannot be made; a shader failure
-// ends it inside createProgram.
+// the font bound on unit 1 for prepared texts. Ends the process with status 1 (after one line
+// on standard error) when the font texture cannot be made; a shader failure ends it inside
+// createProgram.
 TextRenderer* createTextRenderer(const unsigned char* fontData, int32_t length);
 
 // Draws the bytes of `text` with the top-left corner of the first cell at `position` (pixels of
@@ -111,9 +111,9 @@ void createTextBatch(TextBatch& batch, int32_t capacity);
 void fillTextBatch(const TextRenderer& renderer, TextBatch& batch, const char* text, Vec2 scale,
                    const TextLayer* layers, int32_t layerCount);
 
-// Draws every quad of the last fill in one call, moved by `shift` pixels of `screen`. Samples the font on
-// texture unit 1, where createTextRenderer bound it for good (nothing else uses that unit);
-// leaves the batch program and the batch's vertex array bound. An empty batch, or one that lies wholly
-// right of the window (a page on the frame it is laid out, before it slides in), shows
-// nothing and costs no GL call.
+// Draws every quad of the last fill in one call, moved by `shift` pixels of `screen`. Samples
+// the font on texture unit 1, where createTextRenderer bound it for good (nothing else uses
+// that unit); leaves the batch program and the batch's vertex array bound. An empty batch, or
+// one that lies wholly right of the window (a page on the frame it is laid out, before it
+// slides in), shows nothing and costs no GL call.
 void drawTextBatch(TextRenderer& renderer, const TextBatch& batch, Vec2 shift, ScreenLayout screen);

@@ -11,7 +11,6 @@
 #include "gfx/screen_layout.h"
 #include "gfx/shader_program.h"
 
-
 constexpr int32_t floorSquaresPerSide = 24;
 constexpr int32_t floorSquareCount = floorSquaresPerSide * floorSquaresPerSide;
 constexpr int32_t floorVertexCount = floorSquareCount * 4;  // 2,304

@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "gfx/math.h"
-#include "gfx/shader_program.h"
 #include "gfx/screen_layout.h"
+#include "gfx/shader_program.h"
 #include "scenes/quad.h"
 
 struct Texture;

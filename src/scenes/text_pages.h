@@ -1,17 +1,15 @@
 // The text pages of the main scene: seven pages that take turns in the middle of the window.
 // Each is centred as a block, slides in from the right edge, rests, and ten seconds after it
 // began to arrive slides out to the right again; then the next page slides in. Every frame the
-// shown page is drawn twice with the bitmap font: a dim shadow, then the white text.
+// shown page is drawn with the bitmap font in one draw: a dim shadow, then the white text.
 // Main thread only.
 #pragma once
 
 #include <cstdint>
 
 #include "gfx/math.h"
-#include "gfx/text_renderer.h"
 #include "gfx/screen_layout.h"
-
-struct TextRenderer;
+#include "gfx/text_renderer.h"
 
 struct TextPager {
     int16_t pageIndex = 0;            // the current page in textPages, 0..6
@@ -50,7 +48,6 @@ void centreShownPage(TextPager& pager, ScreenLayout screen);
 // Advances the page cycle and the slide for the frame at `now` (seconds).
 void stepTextPages(TextPager& pager, float now, ScreenLayout screen);
 
-// The shown page: shadow, then text.
 // The shown page's glyph quads (shadow, then text) and what they were laid out from.
 struct PageDrawing {
     TextBatch batch;
