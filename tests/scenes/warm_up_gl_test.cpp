@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <set>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -76,6 +77,16 @@ DrawState currentDrawState() {
     return state;
 }
 
+std::string describe(const DrawState& draw) {
+    std::string text = "program " + std::to_string(draw.program) + ", vertex array " +
+                       std::to_string(draw.vertexArray) + ", textures sampled:";
+    for (const GLint texture : draw.sampledTextures) text += " " + std::to_string(texture);
+    text += ", cull face " + std::to_string(draw.cullFace) + ", scissor test " +
+            std::to_string(draw.scissorTest) + ", blend " + std::to_string(draw.blend) +
+            ", depth test " + std::to_string(draw.depthTest);
+    return text;
+}
+
 Show show;
 
 void drawFrame(float time, int32_t order, int32_t row) {
@@ -101,11 +112,7 @@ TEST(WarmUp, OpeningDrawsEveryStateTheMainSceneDrawsWith) {
     ASSERT_TRUE(show.pages.settled);
 
     for (const DrawState& draw : mainScene) {
-        EXPECT_EQ(opening.count(draw), 1u)
-            << "not drawn before order 1: program " << draw.program << ", vertex array "
-            << draw.vertexArray << ", textures sampled " << draw.sampledTextures.size()
-            << (draw.sampledTextures.empty() ? "" : ", the first ")
-            << (draw.sampledTextures.empty() ? 0 : draw.sampledTextures[0]) << ", cull face " << int(draw.cullFace) << ", scissor test " << int(draw.scissorTest);
+        EXPECT_EQ(opening.count(draw), 1u) << "not drawn before order 1: " << describe(draw);
     }
 }
 
