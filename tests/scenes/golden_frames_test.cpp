@@ -9,14 +9,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "png_file.h"
+#include "replay_driver.h"
 #include "scenes/show.h"
 #include "show_replay.h"
 
@@ -30,6 +33,8 @@ namespace fs = std::filesystem;
 constexpr int64_t mainEntry = 307;
 constexpr int64_t framesPerPage = 694;  // 11.57 s
 constexpr int64_t pageRest(int64_t page) { return mainEntry + 300 + page * framesPerPage; }
+// The song's loop: after order 16 it goes back to order 1 (87.04 s), first seen on frame 5222.
+constexpr int64_t orderOneAgain = 5222;
 
 struct Capture {
     int64_t frame;
@@ -78,7 +83,10 @@ const std::vector<GoldenRun>& goldenRuns() {
           {pageRest(3), "page3-rest"},
           {pageRest(4), "page4-rest"},
           {pageRest(5), "page5-rest"},
-          {pageRest(6), "page6-rest"}}},
+          {pageRest(6), "page6-rest"},
+          // The song back at order 1: the main scene goes on (camera, page cycle and badge as
+          // they were), it is not entered again.
+          {orderOneAgain, "order1-again"}}},
         {"show1920", 1920, 1080, 60, {}, {{mainEntry + 24, "badge-rising-1920"}}},
         // An ultrawide screen (UI scale 3) is the common size on which a six-line page reaches
         // up into the logo: the text must cover it.
@@ -89,6 +97,10 @@ const std::vector<GoldenRun>& goldenRuns() {
         // F11 in the main scene, fullscreen to window: the frames of a start at 640 x 480.
         {"f11-main", 1920, 1080, 60, {{mainEntry + 120, 640, 480}},
          {{mainEntry + 90, "main-1920"}, {pageRest(0), "page0-rest", false}}},
+        // F11 in the main scene to the window and back: fullscreen again, the frame of a
+        // fullscreen start.
+        {"f11-return", 1920, 1080, 60, {{mainEntry + 30, 640, 480}, {mainEntry + 90, 1920, 1080}},
+         {{mainEntry + 90, "main-1920", false}}},
         // F11 during the opening: the main scene starts as if it had always been 640 x 480.
         {"f11-opening", 1920, 1080, 60, {{180, 640, 480}},
          {{mainEntry, "main-entry", false}, {mainEntry + 45, "badge-last-pixels", false}}},
@@ -105,8 +117,40 @@ bool blessing() {
     return bless != nullptr && std::string(bless) == "1";
 }
 
+// The driver that draws the frames: llvmpipe, which made the references, unless
+// INTRO_GOLDEN_DRIVER names another (the portability runs).
+ReplayDriver chosenDriver() {
+    const char* name = std::getenv("INTRO_GOLDEN_DRIVER");
+    if (name == nullptr) return ReplayDriver::llvmpipe;
+    const std::optional<ReplayDriver> driver = parseReplayDriver(name);
+    if (!driver) {
+        std::fprintf(stderr, "INTRO_GOLDEN_DRIVER=%s is not llvmpipe, softpipe or zink\n", name);
+        std::exit(1);
+    }
+    return *driver;
+}
+
+const ReplayDriver driver = chosenDriver();
+
+// How far a frame may be from its reference: `channel` in any colour channel, and at most
+// `pixelsBeyond` pixels of the frame further off than that.
+struct Tolerance {
+    int32_t channel;
+    int64_t pixelsBeyond;
+};
+
+Tolerance toleranceOf(ReplayDriver drawnBy) {
+    switch (drawnBy) {
+    case ReplayDriver::llvmpipe: return {INTRO_GOLDEN_TOLERANCE, 0};
+    case ReplayDriver::softpipe: return {1, 0};
+    case ReplayDriver::zink: return {1, 0};
+    }
+    return {0, 0};
+}
+
 struct Difference {
     int64_t pixels = 0;   // pixels with a channel further off than the tolerance
+    int64_t changed = 0;  // pixels with any channel off
     int32_t largest = 0;  // largest channel difference seen
 };
 
@@ -119,6 +163,7 @@ Difference compare(const Picture& expected, const Picture& actual, int32_t toler
         }
         difference.largest = std::max(difference.largest, worst);
         difference.pixels += worst > tolerance;
+        difference.changed += worst > 0;
     }
     return difference;
 }
@@ -158,6 +203,7 @@ void checkCapture(const GoldenRun& run, const Capture& capture) {
     const fs::path path = referencePath(capture.reference);
     const std::string name = std::string(run.name) + "." + capture.reference;
     if (blessing() && capture.madeHere) {
+        ASSERT_EQ(driver, ReplayDriver::llvmpipe) << "the references are llvmpipe's pictures";
         ASSERT_TRUE(writePng(path.string(), actual)) << path;
         return;
     }
@@ -168,18 +214,52 @@ void checkCapture(const GoldenRun& run, const Capture& capture) {
                       << actual.height << keepForLooking(name, expected, actual);
         return;
     }
-    const Difference difference = compare(expected, actual, INTRO_GOLDEN_TOLERANCE);
-    EXPECT_EQ(difference.pixels, 0)
-        << name << " (frame " << capture.frame << "): " << difference.pixels
-        << " pixels differ, by up to " << difference.largest << " (tolerance "
-        << INTRO_GOLDEN_TOLERANCE << ")" << keepForLooking(name, expected, actual);
+    const Tolerance tolerance = toleranceOf(driver);
+    const Difference difference = compare(expected, actual, tolerance.channel);
+    // The other drivers' margins, seen in every run's output.
+    if (driver != ReplayDriver::llvmpipe) {
+        std::printf("%s %s: %lld pixels differ, %lld by more than %d, by up to %d\n",
+                    replayDriverName(driver), name.c_str(),
+                    static_cast<long long>(difference.changed),
+                    static_cast<long long>(difference.pixels), tolerance.channel,
+                    difference.largest);
+    }
+    EXPECT_LE(difference.pixels, tolerance.pixelsBeyond)
+        << name << " (frame " << capture.frame << ", " << replayDriverName(driver)
+        << "): " << difference.pixels << " pixels differ by more than " << tolerance.channel
+        << " (" << tolerance.pixelsBeyond << " may), by up to " << difference.largest
+        << keepForLooking(name, expected, actual);
 }
 
 Show show;
 
+// The driver on its pinned code path, whatever the caller's environment says, or no verdict:
+// a frame from another path would be judged by what the machine is. Only a driver other than
+// the references' own may be missing from a machine; that skips (exit 77) with the reason.
+void openPinnedTarget() {
+    pinReplayDriver(driver);
+    openReplayTarget("golden frames", 2560, 1080);
+    const std::string renderer = currentRenderer();
+    std::printf("renderer: %s\n", renderer.c_str());
+    switch (matchRenderer(driver, renderer)) {
+    case RendererMatch::pinned: return;
+    case RendererMatch::otherDriver:
+        if (driver != ReplayDriver::llvmpipe) {
+            std::printf("SKIPPED: %s is not on this machine (Mesa gave %s)\n",
+                        replayDriverName(driver), renderer.c_str());
+            std::exit(77);
+        }
+        break;
+    case RendererMatch::otherPath: break;
+    }
+    std::fprintf(stderr, "golden frames: wanted %s on its pinned code path, got %s\n",
+                 replayDriverName(driver), renderer.c_str());
+    std::exit(1);
+}
+
 class GoldenFrames : public testing::TestWithParam<GoldenRun> {
 protected:
-    static void SetUpTestSuite() { openReplayTarget("golden frames", 2560, 1080); }
+    static void SetUpTestSuite() { openPinnedTarget(); }
 };
 
 TEST_P(GoldenFrames, MatchTheReferences) {
