@@ -4,6 +4,11 @@
 // F11 key does, and compares the frames it names. A capture may name a picture another run made:
 // a size change must end in exactly the frame a start at that size gives.
 //
+// The frames are drawn by llvmpipe on one code path (replay_driver.h), as the references were.
+// INTRO_GOLDEN_DRIVER=softpipe or zink draws them with another Mesa driver instead and compares
+// them under that driver's measured tolerance (the portability runs): the same show must come
+// out of every implementation, within its allowed roundings.
+//
 // After an intended change of what the show looks like, scripts/bless-golden rewrites the
 // pictures (INTRO_GOLDEN_BLESS=1); look at them before committing them.
 #include <gtest/gtest.h>
@@ -139,11 +144,23 @@ struct Tolerance {
     int64_t pixelsBeyond;
 };
 
-Tolerance toleranceOf(ReplayDriver drawnBy) {
+// llvmpipe made the references: exact, or within 1 on AArch64 (INTRO_GOLDEN_TOLERANCE). The
+// other drivers were measured against them, every capture, with Mesa 22.3.6:
+// - both: 1 in a channel, for the roundings either way that the specification allows: the text
+//   shadow's 0.3 x 255 = 76.5, the floor's interpolated colours;
+// - softpipe, another rasteriser: up to 16 pixels further off at 640 x 480, 44 at 1920 x 1080,
+//   33 at 2560 x 1080 (floor square edges and the horizon placed a pixel apart, a run of them
+//   where an edge is nearly level; blue flipping 0 <-> 255 where the background's tan meets its
+//   poles). Allowed: one pixel for every 20 columns, about twice that;
+// - zink over lavapipe: no pixel differs on the pinned path; on lavapipe's 256-bit path up to 5
+//   background pixels flip near the tan poles. Allowed: 8.
+// The smallest visible fault measured lies far above both: a badge row missing is 256 pixels at
+// 640 x 480, the badge's rise ending two pixels early 936, a page one pixel off 1,448.
+Tolerance toleranceOf(ReplayDriver drawnBy, int32_t width) {
     switch (drawnBy) {
     case ReplayDriver::llvmpipe: return {INTRO_GOLDEN_TOLERANCE, 0};
-    case ReplayDriver::softpipe: return {1, 0};
-    case ReplayDriver::zink: return {1, 0};
+    case ReplayDriver::softpipe: return {1, width / 20};
+    case ReplayDriver::zink: return {1, 8};
     }
     return {0, 0};
 }
@@ -214,7 +231,7 @@ void checkCapture(const GoldenRun& run, const Capture& capture) {
                       << actual.height << keepForLooking(name, expected, actual);
         return;
     }
-    const Tolerance tolerance = toleranceOf(driver);
+    const Tolerance tolerance = toleranceOf(driver, actual.width);
     const Difference difference = compare(expected, actual, tolerance.channel);
     // The other drivers' margins, seen in every run's output.
     if (driver != ReplayDriver::llvmpipe) {
@@ -238,8 +255,8 @@ Show show;
 // the references' own may be missing from a machine; that skips (exit 77) with the reason.
 void openPinnedTarget() {
     pinReplayDriver(driver);
-    openReplayTarget("golden frames", 2560, 1080);
-    const std::string renderer = currentRenderer();
+    const bool opened = openReplayTarget("golden frames", 2560, 1080);
+    const std::string renderer = opened ? currentRenderer() : "no context";
     std::printf("renderer: %s\n", renderer.c_str());
     switch (matchRenderer(driver, renderer)) {
     case RendererMatch::pinned: return;

@@ -77,7 +77,10 @@ Show show;
 int main(int argc, char** argv) {
     Options options;
     parseOptions(argc, argv, options);
-    openReplayTarget("framegrab", options.width, options.height);
+    if (!openReplayTarget("framegrab", options.width, options.height)) {
+        std::fprintf(stderr, "framegrab: cannot create an OpenGL ES 3.0 context\n");
+        return 1;
+    }
     ShowReplay replay = startReplay(show, options.width, options.height, options.fps);
     for (Capture& capture : options.captures) {
         capture.frame = replayFrameAt(replay, capture.seconds);
