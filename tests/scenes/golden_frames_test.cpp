@@ -146,16 +146,17 @@ struct Tolerance {
 
 // llvmpipe made the references: exact, or within 1 on AArch64 (INTRO_GOLDEN_TOLERANCE). The
 // other drivers were measured against them, every capture, with Mesa 22.3.6:
-// - both: 1 in a channel, for the roundings either way that the specification allows: the text
-//   shadow's 0.3 x 255 = 76.5, the floor's interpolated colours;
-// - softpipe, another rasteriser: up to 16 pixels further off at 640 x 480, 44 at 1920 x 1080,
-//   33 at 2560 x 1080 (floor square edges and the horizon placed a pixel apart, a run of them
-//   where an edge is nearly level; blue flipping 0 <-> 255 where the background's tan meets its
-//   poles). Allowed: one pixel for every 20 columns, about twice that;
-// - zink over lavapipe: no pixel differs on the pinned path; on lavapipe's 256-bit path up to 5
-//   background pixels flip near the tan poles. Allowed: 8.
-// The smallest visible fault measured lies far above both: a badge row missing is 256 pixels at
-// 640 x 480, the badge's rise ending two pixels early 936, a page one pixel off 1,448.
+// - softpipe: 1 in a channel (the text shadow's 0.3 x 255 = 76.5 and the floor's interpolated
+//   colours round either way, as GL allows); further off, being another rasteriser, up to 16
+//   pixels at 640 x 480, 44 at 1920 x 1080, 33 at 2560 x 1080: floor square edges and the
+//   horizon a pixel apart (a short run of pixels where an edge is nearly level), and blue
+//   flipping 0 <-> 255 where the background's tan meets its poles. Allowed: one pixel for every
+//   20 columns (32, 96, 128), twice what was seen or more;
+// - zink over lavapipe: identical on the pinned path. On lavapipe's own 256-bit path, 1 in a
+//   channel on up to 147 pixels (floor colours) and up to 5 tan-pole flips. Allowed: 1 and 8.
+// The smallest visible fault tried lies far above both: a badge row missing is 256 pixels at
+// 640 x 480, the badge's rise ending two pixels early 936, a page one pixel off 1,448, the text
+// shadow 2 levels lighter several thousand.
 Tolerance toleranceOf(ReplayDriver drawnBy, int32_t width) {
     switch (drawnBy) {
     case ReplayDriver::llvmpipe: return {INTRO_GOLDEN_TOLERANCE, 0};
