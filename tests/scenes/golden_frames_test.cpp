@@ -144,7 +144,8 @@ struct Tolerance {
     int64_t pixelsBeyond;
 };
 
-// llvmpipe made the references: exact, or within 1 on AArch64 (INTRO_GOLDEN_TOLERANCE). The
+// llvmpipe made the references: exact on x86-64; on AArch64 within 1, and a few tan-pole pixels
+// further off (INTRO_GOLDEN_TOLERANCE, INTRO_GOLDEN_PIXELS_BEYOND; the reasons are with them). The
 // other drivers were measured against them, every capture, with Mesa 22.3.6:
 // - softpipe: 1 in a channel (the text shadow's 0.3 x 255 = 76.5 and the floor's interpolated
 //   colours round either way, as GL allows); further off, being another rasteriser, up to 16
@@ -159,7 +160,7 @@ struct Tolerance {
 // shadow 2 levels lighter several thousand.
 Tolerance toleranceOf(ReplayDriver drawnBy, int32_t width) {
     switch (drawnBy) {
-    case ReplayDriver::llvmpipe: return {INTRO_GOLDEN_TOLERANCE, 0};
+    case ReplayDriver::llvmpipe: return {INTRO_GOLDEN_TOLERANCE, INTRO_GOLDEN_PIXELS_BEYOND};
     case ReplayDriver::softpipe: return {1, width / 20};
     case ReplayDriver::zink: return {1, 8};
     }
