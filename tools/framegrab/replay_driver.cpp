@@ -31,11 +31,12 @@ const char* replayDriverName(ReplayDriver driver) {
 }
 
 void pinReplayDriver(ReplayDriver driver) {
-    // Mesa reads these once, when the first context is made. Under zink, the Vulkan device is
-    // lavapipe, which shares llvmpipe's code generation and so its processor features.
+    // Mesa reads these once, when the first context is made. Software rendering even where the
+    // X server has a GPU's driver; under zink, the Vulkan device is then lavapipe, which shares
+    // llvmpipe's code generation and so its processor features.
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     if (pinnedToSse41) setenv("GALLIUM_OVERRIDE_CPU_CAPS", "sse4.1", 1);
     if (driver == ReplayDriver::zink) {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
         setenv("MESA_LOADER_DRIVER_OVERRIDE", "zink", 1);
         unsetenv("GALLIUM_DRIVER");
     } else {
