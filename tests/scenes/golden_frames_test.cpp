@@ -4,19 +4,27 @@
 // F11 key does, and compares the frames it names. A capture may name a picture another run made:
 // a size change must end in exactly the frame a start at that size gives.
 //
+// The frames are drawn by llvmpipe on one code path (replay_driver.h), as the references were.
+// INTRO_GOLDEN_DRIVER=softpipe or zink draws them with another Mesa driver instead and compares
+// them under that driver's measured tolerance (the portability runs): the same show must come
+// out of every implementation, within its allowed roundings.
+//
 // After an intended change of what the show looks like, scripts/bless-golden rewrites the
 // pictures (INTRO_GOLDEN_BLESS=1); look at them before committing them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "png_file.h"
+#include "replay_driver.h"
 #include "scenes/show.h"
 #include "show_replay.h"
 
@@ -30,6 +38,8 @@ namespace fs = std::filesystem;
 constexpr int64_t mainEntry = 307;
 constexpr int64_t framesPerPage = 694;  // 11.57 s
 constexpr int64_t pageRest(int64_t page) { return mainEntry + 300 + page * framesPerPage; }
+// The song's loop: after order 16 it goes back to order 1 (87.04 s), first seen on frame 5222.
+constexpr int64_t orderOneAgain = 5222;
 
 struct Capture {
     int64_t frame;
@@ -78,7 +88,10 @@ const std::vector<GoldenRun>& goldenRuns() {
           {pageRest(3), "page3-rest"},
           {pageRest(4), "page4-rest"},
           {pageRest(5), "page5-rest"},
-          {pageRest(6), "page6-rest"}}},
+          {pageRest(6), "page6-rest"},
+          // The song back at order 1: the main scene goes on (camera, page cycle and badge as
+          // they were), it is not entered again.
+          {orderOneAgain, "order1-again"}}},
         {"show1920", 1920, 1080, 60, {}, {{mainEntry + 24, "badge-rising-1920"}}},
         // An ultrawide screen (UI scale 3) is the common size on which a six-line page reaches
         // up into the logo: the text must cover it.
@@ -89,6 +102,10 @@ const std::vector<GoldenRun>& goldenRuns() {
         // F11 in the main scene, fullscreen to window: the frames of a start at 640 x 480.
         {"f11-main", 1920, 1080, 60, {{mainEntry + 120, 640, 480}},
          {{mainEntry + 90, "main-1920"}, {pageRest(0), "page0-rest", false}}},
+        // F11 in the main scene to the window and back: fullscreen again, the frame of a
+        // fullscreen start.
+        {"f11-return", 1920, 1080, 60, {{mainEntry + 30, 640, 480}, {mainEntry + 90, 1920, 1080}},
+         {{mainEntry + 90, "main-1920", false}}},
         // F11 during the opening: the main scene starts as if it had always been 640 x 480.
         {"f11-opening", 1920, 1080, 60, {{180, 640, 480}},
          {{mainEntry, "main-entry", false}, {mainEntry + 45, "badge-last-pixels", false}}},
@@ -105,8 +122,54 @@ bool blessing() {
     return bless != nullptr && std::string(bless) == "1";
 }
 
+// The driver that draws the frames: llvmpipe, which made the references, unless
+// INTRO_GOLDEN_DRIVER names another (the portability runs).
+ReplayDriver chosenDriver() {
+    const char* name = std::getenv("INTRO_GOLDEN_DRIVER");
+    if (name == nullptr) return ReplayDriver::llvmpipe;
+    const std::optional<ReplayDriver> driver = parseReplayDriver(name);
+    if (!driver) {
+        std::fprintf(stderr, "INTRO_GOLDEN_DRIVER=%s is not llvmpipe, softpipe or zink\n", name);
+        std::exit(1);
+    }
+    return *driver;
+}
+
+const ReplayDriver driver = chosenDriver();
+
+// How far a frame may be from its reference: `channel` in any colour channel, and at most
+// `pixelsBeyond` pixels of the frame further off than that.
+struct Tolerance {
+    int32_t channel;
+    int64_t pixelsBeyond;
+};
+
+// llvmpipe made the references: exact on x86-64; on AArch64 within 1, and a few tan-pole pixels
+// further off (INTRO_GOLDEN_TOLERANCE, INTRO_GOLDEN_PIXELS_BEYOND; the reasons are with them). The
+// other drivers were measured against them, every capture, with Mesa 22.3.6:
+// - softpipe: 1 in a channel (the text shadow's 0.3 x 255 = 76.5 and the floor's interpolated
+//   colours round either way, as GL allows); further off, being another rasteriser, up to 16
+//   pixels at 640 x 480, 44 at 1920 x 1080, 33 at 2560 x 1080: floor square edges and the
+//   horizon a pixel apart (a short run of pixels where an edge is nearly level), and blue
+//   flipping 0 <-> 255 where the background's tan meets its poles. Allowed: one pixel for every
+//   20 columns (32, 96, 128), twice what was seen or more;
+// - zink over lavapipe: identical on the pinned path. On lavapipe's own 256-bit path, 1 in a
+//   channel on up to 147 pixels (floor colours) and up to 5 tan-pole flips. Allowed: 1 and 8.
+// The smallest visible fault tried lies far above both: a badge row missing is 256 pixels at
+// 640 x 480, the badge's rise ending two pixels early 936, a page one pixel off 1,448, the text
+// shadow 2 levels lighter several thousand.
+Tolerance toleranceOf(ReplayDriver drawnBy, int32_t width) {
+    switch (drawnBy) {
+    case ReplayDriver::llvmpipe: return {INTRO_GOLDEN_TOLERANCE, INTRO_GOLDEN_PIXELS_BEYOND};
+    case ReplayDriver::softpipe: return {1, width / 20};
+    case ReplayDriver::zink: return {1, 8};
+    }
+    return {0, 0};
+}
+
 struct Difference {
     int64_t pixels = 0;   // pixels with a channel further off than the tolerance
+    int64_t changed = 0;  // pixels with any channel off
     int32_t largest = 0;  // largest channel difference seen
 };
 
@@ -119,6 +182,7 @@ Difference compare(const Picture& expected, const Picture& actual, int32_t toler
         }
         difference.largest = std::max(difference.largest, worst);
         difference.pixels += worst > tolerance;
+        difference.changed += worst > 0;
     }
     return difference;
 }
@@ -158,6 +222,7 @@ void checkCapture(const GoldenRun& run, const Capture& capture) {
     const fs::path path = referencePath(capture.reference);
     const std::string name = std::string(run.name) + "." + capture.reference;
     if (blessing() && capture.madeHere) {
+        ASSERT_EQ(driver, ReplayDriver::llvmpipe) << "the references are llvmpipe's pictures";
         ASSERT_TRUE(writePng(path.string(), actual)) << path;
         return;
     }
@@ -168,18 +233,52 @@ void checkCapture(const GoldenRun& run, const Capture& capture) {
                       << actual.height << keepForLooking(name, expected, actual);
         return;
     }
-    const Difference difference = compare(expected, actual, INTRO_GOLDEN_TOLERANCE);
-    EXPECT_EQ(difference.pixels, 0)
-        << name << " (frame " << capture.frame << "): " << difference.pixels
-        << " pixels differ, by up to " << difference.largest << " (tolerance "
-        << INTRO_GOLDEN_TOLERANCE << ")" << keepForLooking(name, expected, actual);
+    const Tolerance tolerance = toleranceOf(driver, actual.width);
+    const Difference difference = compare(expected, actual, tolerance.channel);
+    // The other drivers' margins, seen in every run's output.
+    if (driver != ReplayDriver::llvmpipe) {
+        std::printf("%s %s: %lld pixels differ, %lld by more than %d, by up to %d\n",
+                    replayDriverName(driver), name.c_str(),
+                    static_cast<long long>(difference.changed),
+                    static_cast<long long>(difference.pixels), tolerance.channel,
+                    difference.largest);
+    }
+    EXPECT_LE(difference.pixels, tolerance.pixelsBeyond)
+        << name << " (frame " << capture.frame << ", " << replayDriverName(driver)
+        << "): " << difference.pixels << " pixels differ by more than " << tolerance.channel
+        << " (" << tolerance.pixelsBeyond << " may), by up to " << difference.largest
+        << keepForLooking(name, expected, actual);
 }
 
 Show show;
 
+// The driver on its pinned code path, whatever the caller's environment says, or no verdict:
+// a frame from another path would be judged by what the machine is. Only a driver other than
+// the references' own may be missing from a machine; that skips (exit 77) with the reason.
+void openPinnedTarget() {
+    pinReplayDriver(driver);
+    const bool opened = openReplayTarget("golden frames", 2560, 1080);
+    const std::string renderer = opened ? currentRenderer() : "no context";
+    std::printf("renderer: %s\n", renderer.c_str());
+    switch (matchRenderer(driver, renderer)) {
+    case RendererMatch::pinned: return;
+    case RendererMatch::otherDriver:
+        if (driver != ReplayDriver::llvmpipe) {
+            std::printf("SKIPPED: %s is not on this machine (Mesa gave %s)\n",
+                        replayDriverName(driver), renderer.c_str());
+            std::exit(77);
+        }
+        break;
+    case RendererMatch::otherPath: break;
+    }
+    std::fprintf(stderr, "golden frames: wanted %s on its pinned code path, got %s\n",
+                 replayDriverName(driver), renderer.c_str());
+    std::exit(1);
+}
+
 class GoldenFrames : public testing::TestWithParam<GoldenRun> {
 protected:
-    static void SetUpTestSuite() { openReplayTarget("golden frames", 2560, 1080); }
+    static void SetUpTestSuite() { openPinnedTarget(); }
 };
 
 TEST_P(GoldenFrames, MatchTheReferences) {

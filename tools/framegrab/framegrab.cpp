@@ -1,8 +1,11 @@
-// framegrab --size WxH --at SECONDS [--fps N] --out FILE.png [--at SECONDS --out FILE.png ...]
+// framegrab --size WxH --at SECONDS [--fps N] [--reproducible] --out FILE.png
+//           [--at SECONDS --out FILE.png ...]
 //
 // Replays the show from its start, deterministically and offscreen (show_replay.h), at W x H
 // with a simulated clock of N frames per second (60 unless given), and writes the frame at each
-// --at time (the k-th --at pairs with the k-th --out) as a PNG picture.
+// --at time (the k-th --at pairs with the k-th --out) as a PNG picture. --reproducible draws
+// with llvmpipe on the golden frames' pinned code path (replay_driver.h), so the pictures are
+// those any x86-64 machine makes, byte for byte; without it Mesa draws as it chooses.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "png_file.h"
+#include "replay_driver.h"
 #include "scenes/show.h"
 #include "show_replay.h"
 
@@ -26,14 +30,15 @@ struct Options {
     int32_t width = 0;
     int32_t height = 0;
     int32_t fps = 60;
+    bool reproducible = false;
     std::vector<Capture> captures;
 };
 
 [[noreturn]] void usage(const char* problem) {
     std::fprintf(stderr,
                  "framegrab: %s\n"
-                 "usage: framegrab --size WxH --at SECONDS [--fps N] --out FILE.png "
-                 "[--at SECONDS --out FILE.png ...]\n",
+                 "usage: framegrab --size WxH --at SECONDS [--fps N] [--reproducible] "
+                 "--out FILE.png [--at SECONDS --out FILE.png ...]\n",
                  problem);
     std::exit(2);
 }
@@ -43,7 +48,11 @@ void parseOptions(int argc, char** argv, Options& options) {
     size_t ats = 0;
     for (int i = 1; i < argc; ++i) {
         const char* flag = argv[i];
-        if (i + 1 >= argc) usage("every option takes a value");
+        if (std::strcmp(flag, "--reproducible") == 0) {
+            options.reproducible = true;
+            continue;
+        }
+        if (i + 1 >= argc) usage("every option but --reproducible takes a value");
         const char* value = argv[++i];
         if (std::strcmp(flag, "--size") == 0) {
             if (std::sscanf(value, "%dx%d", &options.width, &options.height) != 2 ||
@@ -77,7 +86,18 @@ Show show;
 int main(int argc, char** argv) {
     Options options;
     parseOptions(argc, argv, options);
-    openReplayTarget("framegrab", options.width, options.height);
+    if (options.reproducible) pinReplayDriver(ReplayDriver::llvmpipe);
+    if (!openReplayTarget("framegrab", options.width, options.height)) {
+        std::fprintf(stderr, "framegrab: cannot create an OpenGL ES 3.0 context\n");
+        return 1;
+    }
+    const std::string renderer = currentRenderer();
+    if (options.reproducible &&
+        matchRenderer(ReplayDriver::llvmpipe, renderer) != RendererMatch::pinned) {
+        std::fprintf(stderr, "framegrab: wanted llvmpipe on its pinned code path, got %s\n",
+                     renderer.c_str());
+        return 1;
+    }
     ShowReplay replay = startReplay(show, options.width, options.height, options.fps);
     for (Capture& capture : options.captures) {
         capture.frame = replayFrameAt(replay, capture.seconds);

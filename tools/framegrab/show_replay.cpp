@@ -47,9 +47,11 @@ FrameInputs songInputs(const ShowReplay& replay) {
 
 }  // namespace
 
-void openReplayTarget(const char* program, int32_t maxWidth, int32_t maxHeight) {
-    if (displayState.window != nullptr) return;
-    displayState.window = openOffscreenTarget(program, maxWidth, maxHeight);
+bool openReplayTarget(const char* program, int32_t maxWidth, int32_t maxHeight) {
+    if (displayState.window == nullptr) {
+        displayState.window = tryOpenOffscreenTarget(program, maxWidth, maxHeight);
+    }
+    return displayState.window != nullptr;
 }
 
 void restartShow(Show& show, int32_t width, int32_t height) {

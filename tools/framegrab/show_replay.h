@@ -32,9 +32,9 @@ struct Picture {
 
 // A hidden GLES 3.0 context drawing into a framebuffer object of maxWidth x maxHeight: every
 // replay size up to that fits, drawn in its bottom-left corner as the viewport puts it.
-// The first call opens it, later calls keep it. Failures end the process (status 1) with a
-// line on stderr naming `program`.
-void openReplayTarget(const char* program, int32_t maxWidth, int32_t maxHeight);
+// The first call opens it, later calls keep it. False when the driver gives no OpenGL ES 3.0
+// context; other failures end the process (status 1) with a line on stderr naming `program`.
+bool openReplayTarget(const char* program, int32_t maxWidth, int32_t maxHeight);
 
 // The program's start-up from the viewport on (startShow: badge, main-scene resources, rise
 // armed) into a fresh `show` at width x height, in whatever context is current. May be called

@@ -13,9 +13,10 @@ namespace {
     std::exit(1);
 }
 
-}  // namespace
-
-GLFWwindow* openGlesWindow(const char* program, int32_t width, int32_t height, WindowKind kind) {
+// glfwInit (or the process ends), then the window; null when the driver gives no OpenGL ES 3.0
+// context (GLFW has printed why).
+GLFWwindow* createGlesWindow(const char* program, int32_t width, int32_t height,
+                             WindowKind kind) {
     if (!glfwInit()) fail(program, "cannot initialise GLFW (is DISPLAY set?)");
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
@@ -24,16 +25,24 @@ GLFWwindow* openGlesWindow(const char* program, int32_t width, int32_t height, W
     glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
     GLFWmonitor* monitor = kind == WindowKind::fullscreen ? glfwGetPrimaryMonitor() : nullptr;
     if (kind == WindowKind::fullscreen && monitor == nullptr) fail(program, "no monitor");
-    GLFWwindow* window = glfwCreateWindow(width, height, program, monitor, nullptr);
+    return glfwCreateWindow(width, height, program, monitor, nullptr);
+}
+
+}  // namespace
+
+GLFWwindow* openGlesWindow(const char* program, int32_t width, int32_t height, WindowKind kind) {
+    GLFWwindow* window = createGlesWindow(program, width, height, kind);
     if (window == nullptr) fail(program, "cannot create an OpenGL ES 3.0 context");
     glfwMakeContextCurrent(window);
     return window;
 }
 
-GLFWwindow* openOffscreenTarget(const char* program, int32_t width, int32_t height) {
+GLFWwindow* tryOpenOffscreenTarget(const char* program, int32_t width, int32_t height) {
     // The frames go to a framebuffer object rather than the window, so their size is not
     // limited by the X screen and nothing is ever presented.
-    GLFWwindow* window = openGlesWindow(program, 64, 64, WindowKind::hidden);
+    GLFWwindow* window = createGlesWindow(program, 64, 64, WindowKind::hidden);
+    if (window == nullptr) return nullptr;
+    glfwMakeContextCurrent(window);
     GLuint framebuffer = 0;
     GLuint colour = 0;
     glGenFramebuffers(1, &framebuffer);
@@ -46,5 +55,11 @@ GLFWwindow* openOffscreenTarget(const char* program, int32_t width, int32_t heig
         std::fprintf(stderr, "%s: cannot make a %d x %d framebuffer\n", program, width, height);
         std::exit(1);
     }
+    return window;
+}
+
+GLFWwindow* openOffscreenTarget(const char* program, int32_t width, int32_t height) {
+    GLFWwindow* window = tryOpenOffscreenTarget(program, width, height);
+    if (window == nullptr) fail(program, "cannot create an OpenGL ES 3.0 context");
     return window;
 }

@@ -17,3 +17,7 @@ GLFWwindow* openGlesWindow(const char* program, int32_t width, int32_t height, W
 // A hidden window's context with a width x height framebuffer object bound in place of the
 // window's own framebuffer.
 GLFWwindow* openOffscreenTarget(const char* program, int32_t width, int32_t height);
+
+// The same, but null where the driver gives no OpenGL ES 3.0 context (GLFW prints why): for a
+// caller that can tell a missing driver from a failure.
+GLFWwindow* tryOpenOffscreenTarget(const char* program, int32_t width, int32_t height);
