@@ -144,6 +144,18 @@ std::vector<Trace> traces() {
         all.push_back({"underrun, the stream stands still", events, stalled, 0, 5000000, 1, 1});
     }
 
+    // A shorter stand-still (40 ms) with frames written ahead, too short for the reports alone to
+    // tell: the server's word restarts the envelope at the next report (2.02 s), which then
+    // follows the reports down. Until that report it runs ahead, one 20 ms interval at most.
+    {
+        const Truth stalled = [](int64_t time) {
+            return time < 2000000 ? steady(time) : time < 2040000 ? steady(2000000) : steady(time - 40000);
+        };
+        std::vector<Event> events = reportsOf(stalled, 0, 5000000, 20000, [](int64_t) { return 0.0; });
+        events.push_back({2005000, 0, Event::underrun});
+        all.push_back({"underrun announced, a short stand-still", events, stalled, 4410, 5000000, 1, 1, 2040000, 883});
+    }
+
     // The same without the server's word, and with frames written ahead of the stream: the
     // first report more than 60 ms behind (80 ms, 3528 frames) restarts the envelope, and from
     // then on it follows each report down, one 20 ms interval (882 frames) ahead at most, until
