@@ -57,6 +57,18 @@ bool isPlayingLocked() {
     return pa_stream_is_corked(audioOutput.stream) == 0;
 }
 
+// Asks the server for a timing report unless one is still on its way: on a machine too busy to
+// answer at once, requests would otherwise pile up on the server's main thread, which also
+// asks for the data. Needs the lock.
+void requestTimingReport(pa_stream* stream) {
+    pa_operation*& pending = audioOutput.timingRequest;
+    if (pending != nullptr) {
+        if (pa_operation_get_state(pending) == PA_OPERATION_RUNNING) return;
+        pa_operation_unref(pending);
+    }
+    pending = pa_stream_update_timing_info(stream, nullptr, nullptr);
+}
+
 // Has the fill function render up to byteCount bytes, in whole frames, straight into the
 // server's buffer and hands it back, then asks for a timing report. Needs the lock.
 //
@@ -74,9 +86,7 @@ void writeFrames(pa_stream* stream, std::size_t byteCount) {
     pa_stream_write(stream, buffer, grantedBytes, nullptr, 0, PA_SEEK_RELATIVE);
     audioOutput.framesWritten += frameCount;
     noteWrittenFrames(audioOutput.playedClock, audioOutput.framesWritten);
-    if (pa_operation* operation = pa_stream_update_timing_info(stream, nullptr, nullptr)) {
-        pa_operation_unref(operation);
-    }
+    requestTimingReport(stream);
 }
 
 // The server's buffer holds 100 ms; a thread at normal priority on a machine whose cores are
