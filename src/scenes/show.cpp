@@ -7,6 +7,7 @@
 #include "embedded_assets.h"
 #include "gfx/text_renderer.h"
 #include "scenes/background_band.h"
+#include "scenes/warm_up.h"
 
 namespace {
 
@@ -76,6 +77,7 @@ void startShow(Show& show, ScreenLayout screen) {
 
 void drawShowFrame(Show& show, const FrameInputs& inputs) {
     SceneDirector& director = show.director;
+    const bool firstFrame = director.sceneLastFrame == -1;
     advanceSongPosition(director, inputs);
     chooseScene(director);
     if (director.scene != director.sceneLastFrame && director.scene == mainScene) {
@@ -83,6 +85,12 @@ void drawShowFrame(Show& show, const FrameInputs& inputs) {
     }
     director.sceneLastFrame = director.scene;
 
+    // Before the clear, which removes what it drew. The first frame draws none, so that
+    // start-up presents it as soon as it can.
+    if (director.scene == openingScene && !firstFrame && show.warmUpStepsDone < warmUpSteps) {
+        drawWarmUpStep(show, show.warmUpStepsDone, inputs.screen);
+        ++show.warmUpStepsDone;
+    }
     glClear(GL_COLOR_BUFFER_BIT);
     if (director.scene == openingScene) {
         drawOpening(director);

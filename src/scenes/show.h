@@ -27,6 +27,8 @@ struct Show {
     // A layout change seen in the opening, kept for the next main-scene frame so that the
     // scene starts with the current size.
     bool layoutPending = false;
+    // Pieces of the main scene drawn ahead by the opening's frames (scenes/warm_up.h).
+    int32_t warmUpStepsDone = 0;
 };
 
 // Start-up with the viewport already set to `screen`: the badge with its rise armed, every
@@ -35,7 +37,8 @@ struct Show {
 void startShow(Show& show, ScreenLayout screen);
 
 // One frame: the song position and scene choice, then the opening's flash or the main scene,
-// then the badge once the main scene has been entered.
+// then the badge once the main scene has been entered. The opening's frames after the first
+// each draw one piece of the main scene ahead, unseen, until every piece has been drawn once.
 void drawShowFrame(Show& show, const FrameInputs& inputs);
 
 // Re-derives everything that depends on the screen: text scale and page, the background's
