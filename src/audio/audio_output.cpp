@@ -210,12 +210,16 @@ void onStreamWrite(pa_stream* stream, std::size_t byteCount, void*) {
 
 // A report says how far the server has read the stream and how long its sink takes to play what
 // it read, as of the moment stamped in it (the server's wall clock when it answered). The age
-// of that stamp places the report on the monotonic clock. Reports of a stream that does not
-// play (still corked, or before the uncork reached the server) describe no playback: skipped.
+// of that stamp places the report on the monotonic clock. A report of a stream that does not
+// play (corked, or before the uncork reached the server) describes no playback: it is skipped,
+// and the clock starts afresh at the first report once the stream plays.
 void onTimingReport(pa_stream* stream, void*) {
     const pa_timing_info* info = pa_stream_get_timing_info(stream);
-    if (info == nullptr || info->read_index_corrupt || !info->playing) return;
-    if (!isPlayingLocked()) return;
+    if (info == nullptr || info->read_index_corrupt) return;
+    if (!info->playing || !isPlayingLocked()) {
+        restartPlayedClock(audioOutput.playedClock);
+        return;
+    }
     const int64_t time = monotonicMicroseconds() - static_cast<int64_t>(pa_timeval_age(&info->timestamp));
     const int64_t frame = info->read_index / static_cast<int64_t>(bytesPerFrame) -
                           static_cast<int64_t>(info->sink_usec * sampleSpec.rate / PA_USEC_PER_SEC);
