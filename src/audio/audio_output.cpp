@@ -57,25 +57,29 @@ bool isPlayingLocked() {
     return pa_stream_is_corked(audioOutput.stream) == 0;
 }
 
-// Asks the server for a timing report unless one is still on its way: on a machine too busy to
-// answer at once, requests would otherwise pile up on the server's main thread, which also
-// asks for the data. Needs the lock.
+// Timing reports asked for: at most one every 100 ms, and never while one is still on its way.
+// The server's main thread also asks for the stream's data, and on a machine too busy to answer
+// at once requests would pile up there. Ten reports a second leave forty in the played clock's
+// window. Needs the lock.
+constexpr int64_t timingRequestIntervalMicroseconds = 100000;
+
 void requestTimingReport(pa_stream* stream) {
+    const int64_t now = monotonicMicroseconds();
+    if (now - audioOutput.lastTimingRequest < timingRequestIntervalMicroseconds) return;
     pa_operation*& pending = audioOutput.timingRequest;
     if (pending != nullptr) {
         if (pa_operation_get_state(pending) == PA_OPERATION_RUNNING) return;
         pa_operation_unref(pending);
     }
     pending = pa_stream_update_timing_info(stream, nullptr, nullptr);
+    audioOutput.lastTimingRequest = now;
 }
 
 // Has the fill function render up to byteCount bytes, in whole frames, straight into the
 // server's buffer and hands it back, then asks for a timing report. Needs the lock.
 //
 // libpulse asks for timing reports by itself only every 1.5 s once a stream runs; the played
-// clock wants several a second, at varying distances from the server's processing cycles, to
-// find a fresh one among them. One report per write request is a few dozen small round trips a
-// second.
+// clock wants several a second, to find a fresh one among them.
 void writeFrames(pa_stream* stream, std::size_t byteCount) {
     void* buffer = nullptr;
     std::size_t grantedBytes = byteCount;

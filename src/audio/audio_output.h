@@ -38,6 +38,7 @@ struct AudioOutput {
     bool iterationFailed = false;  // set under `lock` when the audio thread gives up the loop
     int64_t framesWritten = 0;     // under `lock`: the stream's write index in frames
     pa_operation* timingRequest = nullptr;  // under `lock`: the last timing report asked for
+    int64_t lastTimingRequest = 0;          // under `lock`: when (CLOCK_MONOTONIC µs)
     // The frame the sink plays, from the server's timing reports (the audio thread notes them);
     // read without the lock.
     PlayedClock playedClock;
