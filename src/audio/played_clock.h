@@ -22,11 +22,11 @@
 //   once the stream runs); the fit runs slow, falls tens of milliseconds behind and snaps
 //   forward at the next report (a sawtooth). The envelope keeps the report answered soonest
 //   after a cycle, which gives the position the server states for that cycle, and carries it
-//   forward at the nominal rate. Its owner asks for a report after every write, a few dozen a
-//   second, so the window always holds fresh ones. A sink that reports no latency of its own
-//   (a pipe sink) takes each quantum whole at the cycle: the estimate then leads the frames it
-//   has handed on by up to one quantum (23 ms) just before the next cycle, and by half of one
-//   on average; a sink whose latency counts the quantum it was just handed is followed exactly.
+//   forward at the nominal rate. Its owner asks for up to ten reports a second, so the window
+//   always holds fresh ones. A sink that reports no latency of its own (a pipe sink) takes each
+//   quantum whole at the cycle: the estimate then leads the frames it has handed on by up to
+//   one quantum (23 ms) just before the next cycle, and by half of one on average; a sink whose
+//   latency counts the quantum it was just handed is followed exactly.
 //
 // The window is long (4 s) so that the envelope keeps a fresh report even when fresh ones are
 // rare, and short enough that a sink clock a few hundred parts per million off the local one
@@ -67,7 +67,7 @@ constexpr int64_t playedClockWindowMicroseconds = 4000000;
 constexpr int64_t restartLagMicroseconds = 60000;
 // The published line before the first report.
 constexpr int64_t noLine = INT64_MIN;
-// Reports kept for the envelope; at one report every 20 ms the window's worth.
+// Reports kept for the envelope: the window's worth at one report every 16 ms.
 constexpr int playedClockCapacity = 256;
 
 struct PlayedClock {
