@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 #include "app/heard_clock.h"
 #include "audio/audio_output.h"
@@ -12,19 +13,16 @@
 
 namespace {
 
-// The song position the listener hears as this frame appears: the row containing the frame
-// seekHeardFrame picks, from the row starts the render path noted. The player's own position
-// runs ahead of it by the stream's buffer and the sink's latency. While the stream cannot say
-// what it plays (no timing report yet) or the row is no longer noted, the player's position
-// stands in.
+// The song position the listener hears as this frame appears (chooseShowPosition), from the
+// stream's played frame, the row starts the render path noted and the player's own position.
 void sampleHeardPosition(const ModulePlayer& player, HeardClock& clock, FrameInputs& inputs) {
     int64_t played = 0;
-    if (playedFrame(played) &&
-        findRowAt(rowStarts, seekHeardFrame(clock, inputs.time, played), inputs.orderIndex, inputs.row)) {
-        return;
-    }
-    inputs.orderIndex = player.orderIndex.load(std::memory_order_relaxed);
-    inputs.row = player.row.load(std::memory_order_relaxed);
+    const std::optional<int64_t> playedNow = playedFrame(played) ? std::optional<int64_t>(played) : std::nullopt;
+    const SongPosition own{player.orderIndex.load(std::memory_order_relaxed),
+                           player.row.load(std::memory_order_relaxed)};
+    const SongPosition shown = chooseShowPosition(clock, inputs.time, playedNow, rowStarts, own);
+    inputs.orderIndex = shown.orderIndex;
+    inputs.row = shown.row;
 }
 
 HeardClock heardClock;

@@ -57,8 +57,29 @@ bool isPlayingLocked() {
     return pa_stream_is_corked(audioOutput.stream) == 0;
 }
 
+// Timing reports asked for: at most one every 100 ms, and never while one is still on its way.
+// The server's main thread also asks for the stream's data, and on a machine too busy to answer
+// at once requests would pile up there. Ten reports a second leave forty in the played clock's
+// window. Needs the lock.
+constexpr int64_t timingRequestIntervalMicroseconds = 100000;
+
+void requestTimingReport(pa_stream* stream) {
+    const int64_t now = monotonicMicroseconds();
+    if (now - audioOutput.lastTimingRequest < timingRequestIntervalMicroseconds) return;
+    pa_operation*& pending = audioOutput.timingRequest;
+    if (pending != nullptr) {
+        if (pa_operation_get_state(pending) == PA_OPERATION_RUNNING) return;
+        pa_operation_unref(pending);
+    }
+    pending = pa_stream_update_timing_info(stream, nullptr, nullptr);
+    audioOutput.lastTimingRequest = now;
+}
+
 // Has the fill function render up to byteCount bytes, in whole frames, straight into the
-// server's buffer and hands it back. Needs the lock.
+// server's buffer and hands it back, then asks for a timing report. Needs the lock.
+//
+// libpulse asks for timing reports by itself only every 1.5 s once a stream runs; the played
+// clock wants several a second, to find a fresh one among them.
 void writeFrames(pa_stream* stream, std::size_t byteCount) {
     void* buffer = nullptr;
     std::size_t grantedBytes = byteCount;
@@ -67,6 +88,9 @@ void writeFrames(pa_stream* stream, std::size_t byteCount) {
     std::memset(buffer, 0, static_cast<std::size_t>(frameCount) * bytesPerFrame);
     audioOutput.fill(static_cast<int16_t*>(buffer), frameCount, audioOutput.fillUser);
     pa_stream_write(stream, buffer, grantedBytes, nullptr, 0, PA_SEEK_RELATIVE);
+    audioOutput.framesWritten += frameCount;
+    noteWrittenFrames(audioOutput.playedClock, audioOutput.framesWritten);
+    requestTimingReport(stream);
 }
 
 // The server's buffer holds 100 ms; a thread at normal priority on a machine whose cores are
@@ -126,6 +150,10 @@ bool bringUp() {
     audioOutput.stream = pa_stream_new(audioOutput.context, "Playback", &sampleSpec, nullptr);
     if (!audioOutput.stream) return false;
     pa_stream_set_write_callback(audioOutput.stream, onStreamWrite, nullptr);
+    resetPlayedClock(audioOutput.playedClock, audioFrameRate);
+    pa_stream_set_latency_update_callback(audioOutput.stream, onTimingReport, nullptr);
+    pa_stream_set_underflow_callback(audioOutput.stream, onStreamUnderflow, nullptr);
+    pa_stream_set_state_callback(audioOutput.stream, onStreamState, nullptr);
     if (pa_stream_connect_playback(audioOutput.stream, nullptr, &bufferAttributes, streamFlags,
                                    nullptr, nullptr) < 0) {
         return false;
@@ -158,14 +186,7 @@ bool isPlaying() {
 
 bool playedFrame(int64_t& frame) {
     if (!audioOutput.running) return false;
-    std::lock_guard<InheritingMutex> guard(audioOutput.lock);
-    if (!isPlayingLocked()) return false;
-    // With interpolated, auto-updated timing this asks no server: the library extrapolates
-    // the last timing report with the local clock. It fails until the first report arrives.
-    pa_usec_t playedTime = 0;
-    if (pa_stream_get_time(audioOutput.stream, &playedTime) != 0) return false;
-    frame = static_cast<int64_t>(playedTime * sampleSpec.rate / PA_USEC_PER_SEC);
-    return true;
+    return estimatePlayedFrame(audioOutput.playedClock, monotonicMicroseconds(), frame);
 }
 
 void startPlayback() {
@@ -191,6 +212,32 @@ void onStreamWrite(pa_stream* stream, std::size_t byteCount, void*) {
     writeFrames(stream, byteCount);
 }
 
+// A report says how far the server has read the stream and how long its sink takes to play what
+// it read, as of the moment stamped in it (the server's wall clock when it answered). The age
+// of that stamp places the report on the monotonic clock. A report of a stream that does not
+// play (corked, or before the uncork reached the server) describes no playback: it is skipped,
+// and the clock starts afresh at the first report once the stream plays.
+void onTimingReport(pa_stream* stream, void*) {
+    const pa_timing_info* info = pa_stream_get_timing_info(stream);
+    if (info == nullptr || info->read_index_corrupt) return;
+    if (!info->playing || !isPlayingLocked()) {
+        restartPlayedClock(audioOutput.playedClock);
+        return;
+    }
+    const int64_t time = monotonicMicroseconds() - static_cast<int64_t>(pa_timeval_age(&info->timestamp));
+    const int64_t frame = info->read_index / static_cast<int64_t>(bytesPerFrame) -
+                          static_cast<int64_t>(info->sink_usec * sampleSpec.rate / PA_USEC_PER_SEC);
+    noteTimingReport(audioOutput.playedClock, time, frame);
+}
+
+void onStreamUnderflow(pa_stream*, void*) {
+    restartPlayedClock(audioOutput.playedClock);
+}
+
+void onStreamState(pa_stream* stream, void*) {
+    if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) forgetPlayedClock(audioOutput.playedClock);
+}
+
 // When the sound server dies, the context and stream fail and drop their sockets; the blocking
 // iteration then sleeps in poll on the loop's wake-up pipe alone, so the thread costs nothing.
 // An iteration that fails must not be repeated: after a failing poll the next one fails again
@@ -204,6 +251,7 @@ void* audioThreadMain(void*) {
     while (audioOutput.running) {
         if (pa_mainloop_iterate(audioOutput.mainloop, 1, nullptr) < 0) {
             audioOutput.iterationFailed = true;
+            forgetPlayedClock(audioOutput.playedClock);
             break;
         }
     }

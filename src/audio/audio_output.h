@@ -13,10 +13,12 @@
 #include <pthread.h>
 
 #include "audio/inheriting_mutex.h"
+#include "audio/played_clock.h"
 
 struct pa_mainloop;
 struct pa_context;
 struct pa_stream;
+struct pa_operation;
 
 constexpr int32_t audioFrameRate = 44100;
 constexpr int32_t audioChannelCount = 2;
@@ -34,6 +36,12 @@ struct AudioOutput {
     void* fillUser = nullptr;      // passed to every fill call
     bool running = false;          // set once the stream is ready, just before the thread starts
     bool iterationFailed = false;  // set under `lock` when the audio thread gives up the loop
+    int64_t framesWritten = 0;     // under `lock`: the stream's write index in frames
+    pa_operation* timingRequest = nullptr;  // under `lock`: the last timing report asked for
+    int64_t lastTimingRequest = 0;          // under `lock`: when (CLOCK_MONOTONIC µs)
+    // The frame the sink plays, from the server's timing reports (the audio thread notes them);
+    // read without the lock.
+    PlayedClock playedClock;
     // Serialises main-thread stream calls against the main loop. The audio thread runs at
     // real-time priority and the main thread does not: the lock lends the waiting audio
     // thread's priority to a main thread that holds it, so a preempted frame loop cannot keep
@@ -52,8 +60,8 @@ void startAudioOutput(AudioFill fill, void* user);
 bool isPlaying();
 
 // The stream's frame being played now, counted from its first written frame, as the sound
-// server's timing reports and the time since the last report tell. False while the stream
-// does not play or its timing is not known yet.
+// server's timing reports and the time since them tell (played_clock.h). Takes no lock. False
+// until the first report of the playing stream and once the stream has failed.
 bool playedFrame(int64_t& frame);
 
 // Says the fill function's source is ready: fills the server's buffer and uncorks the stream.
@@ -64,6 +72,13 @@ void startPlayback();
 // The stream's write callback: has the fill function render the requested frames straight into
 // the server's buffer.
 void onStreamWrite(pa_stream* stream, std::size_t byteCount, void* userData);
+
+// The stream's timing callbacks: a timing report arrived (noted in the played clock), the
+// stream ran dry (the clock restarts at the next report), the stream changed state (a failed
+// one forgets the clock).
+void onTimingReport(pa_stream* stream, void* userData);
+void onStreamUnderflow(pa_stream* stream, void* userData);
+void onStreamState(pa_stream* stream, void* userData);
 
 // Body of the audio thread: iterates the main loop for as long as the output runs, and ends
 // when an iteration fails.

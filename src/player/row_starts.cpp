@@ -1,6 +1,8 @@
 // The row-start ring and the render path that fills it.
 #include "player/row_starts.h"
 
+#include <algorithm>
+
 RowStartRing rowStarts;
 
 namespace {
@@ -57,4 +59,13 @@ bool findRowAt(const RowStartRing& ring, int64_t frame, int32_t& orderIndex, int
     orderIndex = static_cast<int32_t>(best >> 8 & 0x7F);
     row = static_cast<int32_t>(best & 0xFF);
     return true;
+}
+
+int64_t latestRowStart(const RowStartRing& ring) {
+    int64_t latest = -1;
+    for (const std::atomic<uint64_t>& slot : ring.notes) {
+        const uint64_t note = slot.load(std::memory_order_relaxed);
+        if ((note & usedBit) != 0) latest = std::max(latest, static_cast<int64_t>(note >> 16));
+    }
+    return latest;
 }

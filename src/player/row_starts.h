@@ -33,3 +33,7 @@ void renderFramesNotingRows(ModulePlayer& player, int16_t* out, int32_t frameCou
 // The row containing output frame `frame`: the latest noted row start at or before it. False
 // when no such note is held (nothing rendered yet, or the frame lies before the oldest note).
 bool findRowAt(const RowStartRing& ring, int64_t frame, int32_t& orderIndex, int32_t& row);
+
+// The frame of the newest noted row start, the row the player stands on; -1 when nothing has
+// been noted yet.
+int64_t latestRowStart(const RowStartRing& ring);

@@ -1,10 +1,21 @@
-// The frame the show seeks: the played frame plus one frame's time, never moving back.
+// The position the show is handed and the frame it seeks: the heard row when the stream reports
+// what it plays, looked up one frame's time ahead and never moving back; the player's own
+// position otherwise, and never a row the show has already left once the heard one takes over.
+// The row starts come from the shipped song rendered through the audio output's render path;
+// the stream's played frame is whatever each case says the stream reports.
 #include "app/heard_clock.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
+
+#include "embedded_assets.h"
+#include "player/module_player.h"
+#include "player/row_starts.h"
 
 namespace {
 
@@ -43,6 +54,96 @@ TEST(HeardClock, NeverSeeksAFrameBeforeTheLastOne) {
         {4.5f + 14 / 1024.0f, 211668, 211438 + 387},
         {4.5f + 18 / 1024.0f, 211840, 211840 + 172},
     });
+}
+
+// The first orders' rows last 3528 output frames (80 ms): the song's row r from the start
+// (order r / 64, row r % 64) starts at r * 3528.
+constexpr int64_t rowFrames = 3528;
+
+// One frame of the show: its time, what the stream reports (nothing before the first timing
+// report), where the player stands, and the position the show must be handed.
+struct Step {
+    double time;
+    std::optional<int64_t> played;
+    SongPosition player;
+    SongPosition shown;
+};
+
+struct Case {
+    std::string name;
+    int32_t rowsRendered;  // rows of the song the render path has noted
+    std::vector<Step> steps;
+};
+
+// Rows of the shipped song noted as the audio output's render path notes them, in requests of
+// a size unrelated to the rows.
+void renderRows(int32_t rows, RowStartRing& ring) {
+    ASSERT_TRUE(initModulePlayer(moduleImage, moduleImageSize - 1));  // without the zero byte
+    ModulePlayer& player = *activePlayer.load(std::memory_order_acquire);
+    std::vector<int16_t> out(2 * 1103);
+    for (int64_t left = rows * rowFrames; left > 0; left -= 1103) {
+        renderFramesNotingRows(player, out.data(), static_cast<int32_t>(std::min<int64_t>(1103, left)), ring);
+    }
+}
+
+TEST(ShowPosition, HeardWhenTheStreamReportsThePlayersOwnOtherwiseNeverBackwards) {
+    const std::vector<Case> cases = {
+        {"the row containing the played frame a frame's time ahead",
+         12,
+         {
+             {1.0, 2 * rowFrames + 100, {0, 11}, {0, 2}},       // the first: the frame played now
+             {1.010, 2 * rowFrames + 600, {0, 11}, {0, 2}},     // 441 frames ahead: still row 2
+             {1.020, 3 * rowFrames - 300, {0, 11}, {0, 3}},     // 441 ahead crosses into row 3
+             {1.030, 5 * rowFrames + 10, {0, 11}, {0, 5}},
+         }},
+        {"the player's own position before the stream's first timing report",
+         10,
+         {
+             {0.5, std::nullopt, {0, 9}, {0, 9}},
+             {0.51, std::nullopt, {0, 9}, {0, 9}},
+         }},
+        {"the player's row held until the heard position reaches it",
+         10,
+         {
+             {0.5, std::nullopt, {0, 9}, {0, 9}},
+             {0.51, 2 * rowFrames, {0, 9}, {0, 9}},            // heard: row 2, behind the show
+             {0.52, 8 * rowFrames + 3000, {0, 9}, {0, 9}},     // heard: row 8, still behind
+             {0.53, 9 * rowFrames + 3000, {0, 9}, {0, 9}},     // heard catches up
+         }},
+        {"the player's position when timing is lost, then never back to the heard row",
+         20,
+         {
+             {2.0, 4 * rowFrames, {0, 19}, {0, 4}},
+             {2.01, std::nullopt, {0, 19}, {0, 19}},
+             {2.02, 5 * rowFrames, {0, 19}, {0, 19}},
+         }},
+        {"the player's position when the heard row is no longer noted",
+         100,  // order 0's 64 rows and order 1's first 36; the ring holds the last 64
+         {
+             {3.0, 10 * rowFrames, {1, 35}, {1, 35}},
+             {3.01, 36 * rowFrames + 1, {1, 35}, {1, 35}},  // noted, but behind the show
+             {3.02, 99 * rowFrames + 10, {1, 35}, {1, 35}},
+         }},
+        {"a stall's look-ahead capped at 50 ms",
+         12,
+         {
+             {1.0, 4 * rowFrames, {0, 11}, {0, 4}},
+             {2.0, 6 * rowFrames - 2206, {0, 11}, {0, 5}},  // 2205 frames ahead: one short of row 6
+             {2.5, 7 * rowFrames - 2205, {0, 11}, {0, 7}},
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RowStartRing ring{};
+        renderRows(c.rowsRendered, ring);
+        HeardClock clock;
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            const Step& step = c.steps[i];
+            const SongPosition shown = chooseShowPosition(clock, step.time, step.played, ring, step.player);
+            EXPECT_EQ(shown.orderIndex, step.shown.orderIndex) << "step " << i;
+            EXPECT_EQ(shown.row, step.shown.row) << "step " << i;
+        }
+    }
 }
 
 }  // namespace

@@ -1,22 +1,25 @@
 #!/usr/bin/env bash
 # How far the picture is from the sound, measured on the servers alone: the opening's four
-# flashes as the X server holds them against the four hits as the sound server's sink plays
-# them (sync_offset.cpp describes the method and its error).
+# flashes and the main scene's entry as the X server holds them against the four hits and the
+# first row of order 1 as the sound server's sink plays them (sync_offset.cpp describes the
+# method and its error).
 #   sync_e2e.sh idle|loaded [RUNS [check]]
 #       RUNS judged runs (10 by default; at most twice as many attempts), each with its own
-#       Xvfb, PulseAudio daemon and intro; prints each run's hits and the figures. "loaded" keeps
-#       every core busy with stress-ng. A run is not judged when the measurement's conditions
-#       failed (unjudged_reason). With "check" it fails unless every judged run shows the four
-#       flashes alone and keeps the median within one 60 Hz frame; a hit beyond 25 ms is named.
+#       Xvfb, sound server and intro; prints each run's moments and the figures. "loaded" keeps
+#       every core busy with stress-ng. Every run is held against the targets (the median within
+#       one 60 Hz frame, every moment within 25 ms) but one whose stream ran dry while the
+#       machine held a real-time thread off its CPU (unjudged_reason). With "check" it fails at
+#       the first judged run that misses a target; when no run could be judged it is skipped
+#       (status 77) and says why.
 #   sync_e2e.sh run idle|loaded        one run (used by the above)
 # Environment: INTRO, MODRENDER (as for tests/e2e), FIFO_CLOCK, SCREEN_WATCH, SINK_LATENCY_PROBE,
-# SYNC_OFFSET.
+# SYNC_OFFSET, STALL_WATCH; E2E_SOUND_SERVER=pipewire runs against PipeWire's PulseAudio server.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
-# Reading period of the watch: long enough to cover a slow start and the opening's hits (at
-# about 4.5 to 5 s of the song).
-watched_seconds=15
+# Reading period of the watch: long enough to cover a slow start, the opening's hits (at about
+# 4.5 to 5 s of the song) and the main scene's entry (5.1 s).
+watched_seconds=11
 
 # Gives PID the sound server's real-time priority where permitted, so that a busy machine
 # delays the measuring processes, and the X server they read the screen from, as little as the
@@ -29,10 +32,15 @@ run_once() {
   local load=$1
   source "$here/harness/base.sh"
   source "$here/harness/display.sh"
-  source "$here/harness/pulseaudio.sh"
+  if [ "${E2E_SOUND_SERVER:-}" = pipewire ]; then
+    source "$here/harness/pipewire.sh"
+  else
+    source "$here/harness/pulseaudio.sh"
+  fi
   source "$here/harness/intro.sh"
   source "$here/harness/keys.sh"
   source "$here/harness/compare.sh"
+  source "$here/harness/stalls.sh"
   e2e_fifo_reader="$FIFO_CLOCK $e2e_dir/arrivals"
   start_display
   raise_priority "$xvfb_pid"
@@ -43,6 +51,7 @@ run_once() {
     stress-ng --cpu "$(nproc)" --timeout 60 --quiet >"$e2e_dir/stress.log" 2>&1 &
     e2e_pids+=($!)
   fi
+  start_stall_watch
   start_intro raised
   intro_window >/dev/null
   "$SINK_LATENCY_PROBE" capture "$watched_seconds" >"$e2e_dir/latencies" &
@@ -58,34 +67,34 @@ run_once() {
   local status=0
   "$SYNC_OFFSET" "$e2e_dir/capture.raw" "$e2e_dir/reference.wav" "$e2e_dir/arrivals" \
     "$e2e_dir/latencies" "$e2e_dir/changes" "$e2e_dir/positions" || status=$?
-  [ "$status" -eq 3 ] && fail "no measurement (sync_offset found its inputs unusable)"
-  echo "server underruns: $(count_underruns), sound server at real-time priority: $capture_realtime"
+  echo "server underruns: $(count_underruns), sound server at real-time priority: $capture_realtime," \
+    "longest machine stall: $(longest_stall_ms) ms"
   echo "sync_offset status: $status"
 }
 
-# Why a run's figures cannot be held against the targets, on stdout; nothing when they can.
-# Each reason is a failure of the conditions of the measurement, not of the show's timing.
+# Why a run's figures cannot be held against the targets, on stdout; nothing when they can. The
+# one cause is outside the program and proven by the run itself: the stream ran dry while the
+# machine held a real-time thread off its CPU long enough to empty it (harness/stalls.sh).
+# Whatever else goes wrong, a flash late, early, doubled or missing, is what is measured.
 unjudged_reason() {
-  local output=$1
-  grep -q '^server underruns: 0,' <<<"$output" ||
-    { echo "the stream ran dry (a server underrun): the song was not played as rendered"; return; }
-  grep -q '^sync_offset status: 4' <<<"$output" &&
-    { echo "a flash was not shown near its hit: the frame loop was kept off the CPU for longer than a row"; return; }
-  awk '/^median/ { starved = $8 > 1000 / 60 } END { exit !starved }' <<<"$output" &&
-    { echo "the measurement's own error is larger than a 60 Hz frame (a starved watcher)"; return; }
-  grep -q '^median' <<<"$output" || echo "no measurement"
+  local output=$1 underruns stall
+  underruns=$(sed -n 's/^server underruns: \([0-9]*\),.*/\1/p' <<<"$output")
+  stall=$(sed -n 's/.*longest machine stall: \([0-9]*\) ms$/\1/p' <<<"$output")
+  if [ "${underruns:-0}" -gt 0 ] && [ "${stall:-0}" -ge "$machine_stall_ms" ]; then
+    echo "the stream ran dry in a run where the machine held a real-time thread off its CPU for $stall ms"
+  fi
 }
 
 # Measures until RUNS runs could be judged, with at most RUNS more attempts, and prints each
-# run's figures. With "check" it fails when a judged run shows a flash besides the hits or keeps
-# the median beyond one 60 Hz frame, and names each judged run with a hit beyond 25 ms; when no
-# run at all could be judged it says why and ends with status 77 (skipped).
+# run's figures. With "check" it stops at the first judged run that misses a target and fails;
+# when no run at all could be judged it says why and ends with status 77 (skipped).
 measure() {
-  local load=$1 runs=$2 check=${3:-} failed=0 judged=0 attempt=0 output summary reason
-  echo "shown - heard on the opening's hits, $runs runs, ${load}:"
+  local load=$1 runs=$2 check=${3:-} judged=0 attempt=0 within=0 output summary reason
+  echo "shown - heard on the opening's hits and the main scene's entry, $runs runs, ${load}," \
+    "${E2E_SOUND_SERVER:-pulseaudio}:"
   while [ "$judged" -lt "$runs" ] && [ "$attempt" -lt $((2 * runs)) ]; do
     attempt=$((attempt + 1))
-    output=$(bash "$0" run "$load") || true
+    output=$(bash "$0" run "$load" 2>&1) || true
     sed "s/^/  /" <<<"$output"
     summary=$(grep '^median' <<<"$output") || summary="no figures"
     reason=$(unjudged_reason "$output")
@@ -94,27 +103,26 @@ measure() {
       continue
     fi
     judged=$((judged + 1))
-    echo "attempt $attempt: $summary"
-    [ "$check" = check ] || continue
-    if ! grep -q '^sync_offset status: 0' <<<"$output"; then
-      echo "attempt $attempt shows a flash besides the four hits"
-      failed=1
-    elif ! awk '{ m = $2 < 0 ? -$2 : $2; exit !(m <= 1000 / 60) }' <<<"$summary"; then
-      echo "attempt $attempt: the median misses one 60 Hz frame"
-      failed=1
-    elif ! awk '{ exit !($5 <= 25) }' <<<"$summary"; then
-      # One late frame of a frame loop that a busy machine kept off the CPU looks the same to
-      # the screen as a late flash: this target is reported, not held.
-      echo "attempt $attempt: a hit beyond 25 ms (reported, not failed)"
+    if grep -q '^sync_offset status: 0$' <<<"$output"; then
+      within=$((within + 1))
+      echo "attempt $attempt: $summary; within the targets"
+      continue
+    fi
+    echo "attempt $attempt: $summary; MISSED the targets"
+    if [ "$check" = check ]; then
+      echo "$within of $judged judged runs within the targets ($attempt attempts)"
+      return 1
     fi
   done
-  echo "$judged of $attempt runs judged"
-  if [ "$check" = check ] && [ "$judged" -eq 0 ]; then
+  echo "$within of $judged judged runs within the targets ($attempt attempts)"
+  if [ "$judged" -eq 0 ]; then
     echo "SKIPPED: no run could be judged (reasons above)"
-    return 77
+    [ "$check" = check ] && return 77
   fi
-  return $failed
+  [ "$within" -eq "$judged" ]
 }
+
+machine_stall_ms=$(source "$here/harness/stalls.sh"; echo "$machine_stall_ms")
 
 case "$1" in
   run) run_once "$2" ;;

@@ -1,32 +1,37 @@
-// How far the picture is from the sound on the opening's four hits, from what the servers did.
-//   sync_offset CAPTURE.raw REFERENCE.wav ARRIVALS LATENCIES CHANGES POSITIONS [--check]
+// How far the picture is from the sound on the opening's four hits and the main scene's entry,
+// from what the servers did.
+//   sync_offset CAPTURE.raw REFERENCE.wav ARRIVALS LATENCIES CHANGES POSITIONS
 // CAPTURE and ARRIVALS come from fifo_clock on the pipe sink's FIFO, LATENCIES from
 // sink_latency_probe on that sink, CHANGES from screen_watch, POSITIONS from
 // `modrender --positions`, REFERENCE from `modrender --wav`.
 //
 // Heard: the moment the sink's own clock plays a frame, which is what a device behind it would
-// play at that moment. Each hit is found in the capture by its sound: the reference's frames
-// from the hit on, where they stand bit for bit nearest to the place the alignment of the two
-// on their first non-zero frames predicts (a stream underrun may put silence in between). When
-// an underrun replaced the hit itself with silence, the predicted place stands, marked "lost".
-// The sink writes a block into the FIFO and counts it as played once its clock has run through it: the latency it reports is the
-// time until the last frame it has written is played. So for an answer during which no block
-// arrived, (the moment of the answer + the latency) is when the sink plays the last frame that
-// had arrived, and subtracting that frame over 44100 gives the moment it plays capture frame 0
-// (its clock runs at 44100 frames a second of the system clock). The median over the answers
-// around the hits is used; its error is half the median round trip plus half the spread
-// between the quartiles.
+// play at that moment. The four hits are rows 56, 58, 60 and 62 of order 0, the entry is row 0
+// of order 1. Each is found in the capture by its sound: the reference's frames from its row
+// start on, where they stand bit for bit nearest to the place the alignment of the two on their
+// first non-zero frames predicts (a stream underrun may put silence in between). When an
+// underrun replaced the row start itself with silence, the predicted place stands, marked
+// "lost".
+// The sink writes a block into the FIFO and counts it as played once its clock has run through
+// it: the latency it reports is the time until the last frame it has written is played. So for
+// an answer during which no block arrived, (the moment of the answer + the latency) is when the
+// sink plays the last frame that had arrived, and subtracting that frame over 44100 gives the
+// moment it plays capture frame 0 (its clock runs at 44100 frames a second of the system
+// clock). The median over the answers around the hits is used; its error is half the median
+// round trip plus half the spread between the quartiles.
 // Shown: screen_watch saw each colour change between two readings; the change is placed in the
-// middle of that interval, with half its width as the error. A hit's flash is the change
-// nearest to the moment it is heard, within half the time between two hits; the opening shows
-// nothing else, so any further change up to the last hit is a flash too many.
+// middle of that interval, with half its width as the error. The screen is found on its own,
+// without looking at the sound: after it has gone black, the opening changes its colour once on
+// each hit, and the next change is the main scene's first frame. So the first four changes after
+// black are the flashes and the fifth the entry, paired in order with the hits and the entry as
+// heard. A flash shown twice, one too many or one missing shifts every pairing after it and
+// shows as offsets far off the targets.
 //
-// Prints each hit and a summary line "median MS worst MS error MS" (median of the signed
-// offsets shown - heard, the largest magnitude, and the largest error of one hit, shown and
-// heard together). Exit status 1: a flash shown besides the four hits, or with --check, the
-// median beyond one 60 Hz frame or the worst hit beyond 25 ms. 3: unusable inputs (no capture
-// around the hits, no screen change). 4: a hit's flash was not shown near it (a frame loop kept
-// off the CPU for longer than a row), so nothing is measured.
+// Prints each moment, shown - heard, and a summary line "median MS worst MS error MS" (median of
+// the five signed offsets, the largest magnitude, and the largest error of one moment, shown and
+// heard together). Exit status 0: the median within one 60 Hz frame and every moment within
+// 25 ms; 1: a target missed, or a moment not shown at all (the screen changed fewer than five
+// times); 3: unusable inputs (no capture around the hits, the screen never went black).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -38,14 +43,21 @@
 namespace {
 
 constexpr double framesPerSecond = 44100;
-constexpr int hitRows[4] = {56, 58, 60, 62};
+// The moments judged: order 0's hits, then the main scene's entry on order 1's first row.
+struct Moment {
+    int order;
+    int row;
+    const char* name;
+};
+constexpr Moment moments[] = {
+    {0, 56, "hit on row 56"}, {0, 58, "hit on row 58"}, {0, 60, "hit on row 60"},
+    {0, 62, "hit on row 62"}, {1, 0, "main scene's entry"},
+};
+constexpr int momentCount = 5;
 constexpr double medianLimitMs = 1000.0 / 60;
 constexpr double worstLimitMs = 25;
 constexpr int64_t windowNs = 2000000000;  // answers this close to the hits fix the clock
 constexpr int64_t usableRoundTripNs = 2000000;
-// The hits are two rows (about 160 ms) apart: a flash further than half that from its hit is
-// taken for no flash at all.
-constexpr double flashWindowNs = 80e6;
 
 struct Arrival {
     int64_t nanoseconds;
@@ -147,31 +159,19 @@ std::vector<Change> readChangesAfterBlack(const char* path) {
 
 double middle(const Change& change) { return (change.from + change.to) / 2.0; }
 
-// The change that shows a hit heard at `heardNs`: the one nearest to it within half the time
-// between two hits; -1 when the screen did not change in that window.
-int findFlash(const std::vector<Change>& changes, double heardNs) {
-    int best = -1;
-    for (int i = 0; i < static_cast<int>(changes.size()); ++i) {
-        const double distance = std::fabs(middle(changes[i]) - heardNs);
-        if (distance <= flashWindowNs && (best < 0 || distance < std::fabs(middle(changes[best]) - heardNs)))
-            best = i;
-    }
-    return best;
-}
-
-// Frames of order 0 at which the hit rows start.
-std::vector<int64_t> readHitFrames(const char* path) {
+// Frames at which the moments' rows first start.
+std::vector<int64_t> readMomentFrames(const char* path) {
     std::FILE* file = std::fopen(path, "r");
     if (file == nullptr) unusable("cannot read the row positions");
-    std::vector<int64_t> frames(4, -1);
+    std::vector<int64_t> frames(momentCount, -1);
     long long frame = 0;
     int order = 0, row = 0;
     while (std::fscanf(file, "%lld %d %d", &frame, &order, &row) == 3) {
-        for (int i = 0; i < 4; ++i)
-            if (order == 0 && row == hitRows[i] && frames[i] < 0) frames[i] = frame;
+        for (int i = 0; i < momentCount; ++i)
+            if (order == moments[i].order && row == moments[i].row && frames[i] < 0) frames[i] = frame;
     }
     std::fclose(file);
-    if (std::count(frames.begin(), frames.end(), -1) != 0) unusable("a hit row is missing");
+    if (std::count(frames.begin(), frames.end(), -1) != 0) unusable("a judged row is missing");
     return frames;
 }
 
@@ -213,9 +213,8 @@ SinkClock fitSinkClock(const std::vector<Arrival>& arrivals, const std::vector<L
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 7 && !(argc == 8 && std::strcmp(argv[7], "--check") == 0)) {
-        std::fprintf(stderr,
-                     "usage: sync_offset CAPTURE.raw REFERENCE.wav ARRIVALS LATENCIES CHANGES POSITIONS [--check]\n");
+    if (argc != 7) {
+        std::fprintf(stderr, "usage: sync_offset CAPTURE.raw REFERENCE.wav ARRIVALS LATENCIES CHANGES POSITIONS\n");
         return 3;
     }
     const std::vector<uint8_t> capture = readBytes(argv[1]);
@@ -226,45 +225,45 @@ int main(int argc, char** argv) {
     const std::vector<Arrival> arrivals = readArrivals(argv[3]);
     const std::vector<Latency> latencies = readLatencies(argv[4]);
     const std::vector<Change> changes = readChangesAfterBlack(argv[5]);
-    const std::vector<int64_t> hitFrames = readHitFrames(argv[6]);
+    const std::vector<int64_t> momentFrames = readMomentFrames(argv[6]);
     const SinkClock sink = fitSinkClock(arrivals, latencies, static_cast<double>(changes[0].to));
 
     std::vector<double> offsets;
-    double worst = 0, error = 0, lastHeard = 0;
-    int notShown = 0;
-    for (int i = 0; i < 4; ++i) {
-        const int64_t expected = hitFrames[i] + captureShift;
-        const int64_t found = findInCapture(capture, reference.data() + 44, hitFrames[i], expected);
+    double worst = 0, error = 0;
+    for (int i = 0; i < momentCount; ++i) {
+        const int64_t expected = momentFrames[i] + captureShift;
+        const int64_t found = findInCapture(capture, reference.data() + 44, momentFrames[i], expected);
         const double heard = sink.frameZeroNs + (found < 0 ? expected : found) * 1e9 / framesPerSecond;
-        lastHeard = heard;
-        const int flash = findFlash(changes, heard);
-        if (flash < 0) {
-            std::printf("row %d: not shown\n", hitRows[i]);
-            ++notShown;
+        if (i >= static_cast<int>(changes.size())) {
+            std::printf("%s: not shown (the screen changed %zu times after going black)\n", moments[i].name,
+                        changes.size());
             continue;
         }
-        const double offsetMs = (middle(changes[flash]) - heard) / 1e6;
-        const double errorMs = (changes[flash].to - changes[flash].from) / 2e6 + sink.errorNs / 1e6;
-        std::printf("row %d: shown - heard %+7.2f ms (+- %.2f), colour %06x%s\n", hitRows[i], offsetMs, errorMs,
-                    changes[flash].colour, found < 0 ? ", lost in an underrun" : "");
+        const Change& change = changes[i];
+        const double offsetMs = (middle(change) - heard) / 1e6;
+        const double errorMs = (change.to - change.from) / 2e6 + sink.errorNs / 1e6;
+        std::printf("%s: shown - heard %+7.2f ms (+- %.2f), colour %06x%s\n", moments[i].name, offsetMs, errorMs,
+                    change.colour, found < 0 ? ", lost in an underrun" : "");
         offsets.push_back(offsetMs);
         worst = std::max(worst, std::fabs(offsetMs));
         error = std::max(error, errorMs);
     }
-    // The opening changes the screen on its hits alone: one change per hit up to the last one.
-    const auto upToLastHit = std::count_if(changes.begin(), changes.end(), [&](const Change& change) {
-        return middle(change) <= lastHeard + flashWindowNs;
-    });
-    const int extraFlashes = static_cast<int>(upToLastHit) - (4 - notShown);
-    if (extraFlashes > 0) std::printf("flashes shown besides the hits: %d\n", extraFlashes);
-    if (notShown > 0) {
-        std::printf("not measured: %d of the four flashes not shown\n", notShown);
-        return extraFlashes > 0 ? 1 : 4;
-    }
-    std::sort(offsets.begin(), offsets.end());
-    const double median = (offsets[1] + offsets[2]) / 2;
+    if (offsets.empty()) return 1;
+    std::vector<double> sorted = offsets;
+    std::sort(sorted.begin(), sorted.end());
+    const std::size_t n = sorted.size();
+    const double median = n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
     std::printf("median %.2f ms worst %.2f ms error %.2f ms\n", median, worst, error);
-    if (extraFlashes > 0) return 1;
-    if (argc == 8 && (std::fabs(median) > medianLimitMs || worst > worstLimitMs)) return 1;
-    return 0;
+    bool missed = static_cast<int>(n) < momentCount;
+    if (std::fabs(median) > medianLimitMs) {
+        std::printf("missed: the median %+.2f ms is beyond one 60 Hz frame\n", median);
+        missed = true;
+    }
+    for (int i = 0; i < static_cast<int>(n); ++i) {
+        if (std::fabs(offsets[i]) > worstLimitMs) {
+            std::printf("missed: %s %+.2f ms is beyond %.0f ms\n", moments[i].name, offsets[i], worstLimitMs);
+            missed = true;
+        }
+    }
+    return missed ? 1 : 0;
 }

@@ -1,0 +1,95 @@
+// The envelope of the recent reports' lines, kept by the audio thread and published as one
+// value; the estimate reads it and the frames written, each in a single atomic load.
+#include "audio/played_clock.h"
+
+#include <time.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int64_t microsecondsPerSecond = 1000000;
+
+// Floor division by a positive divisor: a line may give a negative frame before the sink
+// reaches the stream's first one.
+int64_t divideDown(int64_t value, int64_t divisor) {
+    const int64_t quotient = value / divisor;
+    return quotient * divisor > value ? quotient - 1 : quotient;
+}
+
+void dropOldest(PlayedClock& clock) {
+    clock.first = (clock.first + 1) % playedClockCapacity;
+    --clock.count;
+}
+
+}  // namespace
+
+void resetPlayedClock(PlayedClock& clock, int32_t rate) {
+    clock.rate = rate;
+    clock.first = 0;
+    clock.count = 0;
+    clock.restartPending = false;
+    clock.following = false;
+    clock.writtenFrames.store(0, std::memory_order_relaxed);
+    clock.line.store(noLine, std::memory_order_release);
+}
+
+void noteTimingReport(PlayedClock& clock, int64_t time, int64_t frame) {
+    const int64_t line = frame * microsecondsPerSecond - int64_t{clock.rate} * time;
+    // Only this thread stores the line: its own last store is what it reads.
+    const int64_t envelope = clock.line.load(std::memory_order_relaxed);
+    const bool fellBack = envelope != noLine &&
+                          line < envelope - int64_t{clock.rate} * restartLagMicroseconds;
+    // Once restarted, each report that is still below the envelope restarts it again: a stream
+    // that stands still gives ever lower lines, and the estimate has to come down with them.
+    // The first report on or above the envelope shows the stream moving again.
+    const bool stillBehind = clock.following && envelope != noLine && line < envelope;
+    if (clock.restartPending || fellBack || stillBehind) {
+        clock.count = 0;
+        clock.following = true;
+        clock.restartPending = false;
+    } else {
+        clock.following = false;
+    }
+    while (clock.count > 0 &&
+           (clock.reports[clock.first].time < time - playedClockWindowMicroseconds ||
+            clock.count == playedClockCapacity)) {
+        dropOldest(clock);
+    }
+    clock.reports[(clock.first + clock.count) % playedClockCapacity] = {time, line};
+    ++clock.count;
+    int64_t highest = line;
+    for (int i = 0; i < clock.count; ++i) {
+        highest = std::max(highest, clock.reports[(clock.first + i) % playedClockCapacity].line);
+    }
+    clock.line.store(highest, std::memory_order_release);
+}
+
+void noteWrittenFrames(PlayedClock& clock, int64_t frames) {
+    clock.writtenFrames.store(frames, std::memory_order_relaxed);
+}
+
+void restartPlayedClock(PlayedClock& clock) {
+    clock.restartPending = true;
+}
+
+void forgetPlayedClock(PlayedClock& clock) {
+    clock.count = 0;
+    clock.restartPending = false;
+    clock.following = false;
+    clock.line.store(noLine, std::memory_order_release);
+}
+
+bool estimatePlayedFrame(const PlayedClock& clock, int64_t now, int64_t& frame) {
+    const int64_t line = clock.line.load(std::memory_order_acquire);
+    if (line == noLine) return false;
+    const int64_t onLine = divideDown(line + int64_t{clock.rate} * now, microsecondsPerSecond);
+    frame = std::clamp<int64_t>(onLine, 0, clock.writtenFrames.load(std::memory_order_relaxed));
+    return true;
+}
+
+int64_t monotonicMicroseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t{now.tv_sec} * microsecondsPerSecond + now.tv_nsec / 1000;
+}
