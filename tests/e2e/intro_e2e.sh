@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# End-to-end scenarios of the intro binary under a private Xvfb, optionally openbox, and a
-# private PulseAudio daemon that captures everything played.
+# End-to-end scenarios of the intro binary under a private Xvfb, optionally openbox or a
+# nested weston, and a private PulseAudio daemon that captures everything played.
 #   intro_e2e.sh SCENARIO
-# Environment: INTRO (the binary), MODRENDER and CAPTURE_COMPARE (for the sound scenario).
+# Environment: INTRO (the binary), MODRENDER and CAPTURE_COMPARE (for the sound and wayland
+# scenarios), STALL_WATCH (wayland).
 set -euo pipefail
 harness=$(cd "$(dirname "$0")" && pwd)/harness
 source "$harness/base.sh"

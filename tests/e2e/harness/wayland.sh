@@ -1,6 +1,6 @@
-# A Wayland session of the kind a Debian 12 desktop runs (needs base.sh and display.sh): weston
-# with its X11 back end nested in the run's Xvfb, drawing with pixman, and Xwayland for X
-# clients, which is how intro runs there (its GLFW speaks X11 only).
+# A Wayland session of the kind a Debian 12 desktop runs (needs base.sh, display.sh and
+# keys.sh): weston with its X11 back end nested in the run's Xvfb, drawing with pixman, and
+# Xwayland for X clients, which is how intro runs there (its GLFW speaks X11 only).
 #
 # After start_wayland_session, DISPLAY is the Xwayland display: intro, xdotool's window queries
 # and screenshots go there. The keyboard is weston's own seat: weston reads keys from its window
