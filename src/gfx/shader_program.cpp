@@ -7,7 +7,6 @@
 namespace {
 
 constexpr GLsizei logCapacity = 256;  // terminator included: at most 255 characters of log
-const char versionLine[] = "#version 300 es\n";
 
 // The exact diagnostics have been written by now; one more line says what failed, then the
 // process ends with a failure status.
@@ -21,7 +20,7 @@ const char versionLine[] = "#version 300 es\n";
 GLuint compileShader(const char* source, GLenum type) {
     const GLuint shader = glCreateShader(type);
     if (shader == 0) return 0;
-    const char* sources[2] = {versionLine, source};
+    const char* sources[2] = {shaderVersionLine, source};
     glShaderSource(shader, 2, sources, nullptr);
     glCompileShader(shader);
     GLint compiled = GL_FALSE;

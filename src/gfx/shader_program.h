@@ -1,5 +1,5 @@
 // GL program objects built from the embedded GLSL stages. The stored sources carry no version
-// line; createProgram puts "#version 300 es\n" in front of each stage. A build failure writes the
+// line; createProgram puts shaderVersionLine in front of each stage. A build failure writes the
 // driver's log to standard error and ends the process. Main thread, GL context current.
 #pragma once
 
@@ -8,6 +8,9 @@
 #include <cstdint>
 
 #include "gfx/math.h"
+
+// The first line of every stage as the driver compiles it, followed by the stored source.
+inline constexpr char shaderVersionLine[] = "#version 300 es\n";
 
 struct ShaderProgram {
     GLuint vertexShader = 0;      // deleted right after linking

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# End-to-end scenarios of the intro binary under a private Xvfb, optionally openbox, and a
-# private PulseAudio daemon that captures everything played.
+# End-to-end scenarios of the intro binary under a private Xvfb, optionally openbox or a
+# nested weston, and a private PulseAudio daemon that captures everything played.
 #   intro_e2e.sh SCENARIO
-# Environment: INTRO (the binary), MODRENDER and CAPTURE_COMPARE (for the sound scenario).
+# Environment: INTRO (the binary), MODRENDER and CAPTURE_COMPARE (for the sound and wayland
+# scenarios), STALL_WATCH (wayland).
 set -euo pipefail
 harness=$(cd "$(dirname "$0")" && pwd)/harness
 source "$harness/base.sh"
@@ -17,6 +18,9 @@ source "$harness/intro.sh"
 source "$harness/keys.sh"
 source "$harness/screen.sh"
 source "$harness/compare.sh"
+source "$harness/wayland.sh"
+source "$harness/stalls.sh"
+script_arguments=("$@")
 
 title="Tarvolin - Quillpad Factory Image #3"
 compared_seconds=20
@@ -104,6 +108,60 @@ scenario_silent() {
   expect_exit_status 0
 }
 
+# In a Wayland session intro runs through Xwayland: fullscreen at the size of weston's output,
+# the main scene drawn (the logo in its place, read through Xwayland), F11 to a 640 x 480
+# window (weston places and frames it: only the size is the program's) with the scene drawn at
+# that size, and back to fullscreen, while the song plays bit for bit through the mode
+# switches; Escape on weston's keyboard ends with status 0. A run whose stream ran dry while the
+# machine held a real-time thread off its CPU is run again (harness/stalls.sh).
+scenario_wayland() {
+  start_display
+  start_wayland_session
+  start_sound_server
+  local seconds=10
+  render_reference "$seconds"
+  start_stall_watch
+  start_intro raised
+  local window missing
+  window=$(intro_window)
+  [ "$(xdotool getdisplaygeometry)" = "1920 1080" ] ||
+    fail "Xwayland's screen is $(xdotool getdisplaygeometry), not weston's 1920 x 1080 output"
+  expect_geometry "$window" "0 0 1920 1080"
+  # The main scene starts 5.1 s into the song.
+  for _ in $(seq 40); do
+    missing=$(logo_texels_missing "$window")
+    [ "$missing" = 0 ] && break
+    process_ended "$intro_pid" && fail "intro ended while playing"
+    sleep 0.5
+  done
+  [ "$missing" = 0 ] || fail "the main scene is not drawn fullscreen ($missing logo texels missing)"
+  press_on_seat F11
+  expect_size "$window" "640 480"
+  missing=$(logo_texels_missing "$window" 1)
+  [ "$missing" = 0 ] || fail "the main scene is not drawn in the window ($missing logo texels missing)"
+  press_on_seat F11
+  expect_geometry "$window" "0 0 1920 1080"
+  local status=2
+  for _ in $(seq 60); do
+    status=0
+    compare_capture "$seconds" || status=$?
+    [ "$status" -eq 2 ] || break
+    process_ended "$intro_pid" && fail "intro ended while playing"
+    sleep 1
+  done
+  local underruns stall
+  underruns=$(count_underruns)
+  stall=$(longest_stall_ms)
+  echo "server underruns: $underruns, longest machine stall: $stall ms"
+  if [ "$status" -eq 1 ] && [ "$underruns" -gt 0 ] && [ "$stall" -ge "$machine_stall_ms" ]; then
+    run_again_or_skip "the stream ran dry in a run where the machine held a real-time thread off its CPU for $stall ms"
+  fi
+  [ "$status" -eq 0 ] || fail "the captured audio is not the song (status $status, server underruns: $underruns)"
+  press_on_seat Escape
+  expect_exit_status 0
+  [ ! -s "$e2e_dir/intro.err" ] || fail "intro wrote on standard error: $(cat "$e2e_dir/intro.err")"
+}
+
 # Without a display GLFW cannot start: status 1 at once and one line on standard error.
 scenario_no_display() {
   use_no_sound_server
@@ -116,7 +174,7 @@ scenario_no_display() {
 }
 
 case "${1:-}" in
-  sound | display_modes | window_manager_close | silent | no_display) "scenario_$1" ;;
-  *) echo "usage: intro_e2e.sh sound|display_modes|window_manager_close|silent|no_display" >&2; exit 2 ;;
+  sound | display_modes | window_manager_close | silent | no_display | wayland) "scenario_$1" ;;
+  *) echo "usage: intro_e2e.sh sound|display_modes|window_manager_close|silent|no_display|wayland" >&2; exit 2 ;;
 esac
 echo "PASS: $1"

@@ -1,13 +1,14 @@
 #include "gl_helpers.h"
 
 #include "gfx/display_state.h"
+#include "gfx/shader_program.h"
 #include "gl_test_context.h"
 
 namespace {
 
 GLuint compileQuietly(const char* source, GLenum type) {
     const GLuint shader = glCreateShader(type);
-    const char* sources[2] = {"#version 300 es\n", source};
+    const char* sources[2] = {shaderVersionLine, source};
     glShaderSource(shader, 2, sources, nullptr);
     glCompileShader(shader);
     return shader;

@@ -89,20 +89,6 @@ scenario_playback() {
   expect_exit_status 0
 }
 
-# A run spoiled by the machine, not by intro: the scenario runs again in a new process, with new
-# servers and a new directory, up to three attempts in all; after that the test is skipped.
-run_again_or_skip() {
-  local attempt=${E2E_ATTEMPT:-1}
-  echo "NOT JUDGED (attempt $attempt of 3): $*"
-  stop_servers
-  trap - EXIT
-  if [ "$attempt" -lt 3 ]; then
-    E2E_ATTEMPT=$((attempt + 1)) exec bash "$0" "${script_arguments[@]}"
-  fi
-  echo "SKIPPED: no attempt could be judged: $*"
-  exit 77
-}
-
 # The scheduling policy of intro's audio thread, the one thread that asks for round-robin.
 audio_thread_policy() {
   local task

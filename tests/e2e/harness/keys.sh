@@ -32,3 +32,14 @@ expect_geometry() {
   done
   fail "window geometry is '$seen', expected '$wanted'"
 }
+
+# Waits up to 5 s for WINDOW to be "W H" in size, wherever it is placed.
+expect_size() {
+  local window=$1 wanted=$2 seen
+  for _ in $(seq 50); do
+    seen=$(window_geometry "$window" | cut -d ' ' -f 3,4)
+    [ "$seen" = "$wanted" ] && return 0
+    sleep 0.1
+  done
+  fail "window size is '$seen', expected '$wanted'"
+}

@@ -1,6 +1,7 @@
 # Watches, while a sound run plays, for the machine holding real-time threads off the CPU
 # (stall_watch), so that the run can tell sound lost to the machine from sound lost by intro.
-# Needs base.sh and STALL_WATCH.
+# Needs base.sh and STALL_WATCH; run_again_or_skip needs the scenario script's arguments in
+# script_arguments.
 
 # A stall this long, with the stream run dry in the same run, spoils the run: the server asks
 # for more sound with about 57 ms of the stream left, and a stall of this order on top of an
@@ -26,4 +27,19 @@ longest_stall_ms() {
   wait "$e2e_stall_watch_pid" 2>/dev/null || true
   awk '/^longest stall:.*real-time: yes/ { printf "%d\n", $3; found = 1 } END { if (!found) print 0 }' \
     "$e2e_dir/stalls.txt"
+}
+
+# A run spoiled by the machine, not by intro: the scenario script runs again in a new process,
+# with new servers and a new directory, up to three attempts in all; after that the test is
+# skipped (status 77).
+run_again_or_skip() {
+  local attempt=${E2E_ATTEMPT:-1}
+  echo "NOT JUDGED (attempt $attempt of 3): $*"
+  stop_servers
+  trap - EXIT
+  if [ "$attempt" -lt 3 ]; then
+    E2E_ATTEMPT=$((attempt + 1)) exec bash "$0" "${script_arguments[@]}"
+  fi
+  echo "SKIPPED: no attempt could be judged: $*"
+  exit 77
 }
