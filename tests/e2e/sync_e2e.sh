@@ -108,7 +108,12 @@ measure() {
       echo "attempt $attempt: $summary; within the targets"
       continue
     fi
-    echo "attempt $attempt: $summary; MISSED the targets"
+    if grep -q '^sync_offset status: ' <<<"$output"; then
+      echo "attempt $attempt: $summary; MISSED the targets"
+    else
+      # The servers, intro or a tool failed before anything was measured: that fails too.
+      echo "attempt $attempt: FAILED before measuring: $(grep -m 1 '^FAIL: ' <<<"$output" || echo "no reason given")"
+    fi
     if [ "$check" = check ]; then
       echo "$within of $judged judged runs within the targets ($attempt attempts)"
       return 1
