@@ -62,8 +62,9 @@ void glClear(GLbitfield mask) {
 }
 
 void glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
-    static void (*realDraw)(GLenum, GLsizei, GLenum, const void*) = NULL;
-    if (!realDraw) realDraw = (void (*)(GLenum, GLsizei, GLenum, const void*))dlsym(RTLD_NEXT, "glDrawElements");
+    typedef void (*Draw)(GLenum, GLsizei, GLenum, const void*);
+    static Draw realDraw = NULL;
+    if (!realDraw) realDraw = (Draw)dlsym(RTLD_NEXT, "glDrawElements");
     if (clearedThisFrame) drewAfterClear = 1;
     realDraw(mode, count, type, indices);
 }

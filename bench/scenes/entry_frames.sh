@@ -38,7 +38,8 @@ run_intro() {
   mkdir -p "$cache"
   XDG_CACHE_HOME=$cache MESA_SHADER_CACHE_DIR=$cache ENTRY_FRAMES_FILE=$out \
     ENTRY_FRAMES_MAIN=$main_frames LD_PRELOAD=$shim timeout 60 "$INTRO" \
-    >"$e2e_dir/intro.out" 2>"$e2e_dir/intro.err" || echo "status $?" >&2
+    >"$e2e_dir/intro.out" 2>"$e2e_dir/intro.err" ||
+    echo "entry_frames.sh: intro ended with status $?" >&2
   [ -s "$out" ] || fail "intro wrote no frames"
   awk -v want="$main_frames" '$3 == 1 { n++ } END { exit n >= want ? 0 : 1 }' "$out" ||
     fail "intro ended before $main_frames main-scene frames"
