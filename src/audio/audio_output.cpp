@@ -57,6 +57,18 @@ bool isPlayingLocked() {
     return pa_stream_is_corked(audioOutput.stream) == 0;
 }
 
+// Asks the server for a timing report unless one is still on its way: on a machine too busy to
+// answer at once, requests would otherwise pile up on the server's main thread, which also
+// asks for the data. Needs the lock.
+void requestTimingReport(pa_stream* stream) {
+    pa_operation*& pending = audioOutput.timingRequest;
+    if (pending != nullptr) {
+        if (pa_operation_get_state(pending) == PA_OPERATION_RUNNING) return;
+        pa_operation_unref(pending);
+    }
+    pending = pa_stream_update_timing_info(stream, nullptr, nullptr);
+}
+
 // Has the fill function render up to byteCount bytes, in whole frames, straight into the
 // server's buffer and hands it back, then asks for a timing report. Needs the lock.
 //
@@ -74,9 +86,7 @@ void writeFrames(pa_stream* stream, std::size_t byteCount) {
     pa_stream_write(stream, buffer, grantedBytes, nullptr, 0, PA_SEEK_RELATIVE);
     audioOutput.framesWritten += frameCount;
     noteWrittenFrames(audioOutput.playedClock, audioOutput.framesWritten);
-    if (pa_operation* operation = pa_stream_update_timing_info(stream, nullptr, nullptr)) {
-        pa_operation_unref(operation);
-    }
+    requestTimingReport(stream);
 }
 
 // The server's buffer holds 100 ms; a thread at normal priority on a machine whose cores are
@@ -200,12 +210,16 @@ void onStreamWrite(pa_stream* stream, std::size_t byteCount, void*) {
 
 // A report says how far the server has read the stream and how long its sink takes to play what
 // it read, as of the moment stamped in it (the server's wall clock when it answered). The age
-// of that stamp places the report on the monotonic clock. Reports of a stream that does not
-// play (still corked, or before the uncork reached the server) describe no playback: skipped.
+// of that stamp places the report on the monotonic clock. A report of a stream that does not
+// play (corked, or before the uncork reached the server) describes no playback: it is skipped,
+// and the clock starts afresh at the first report once the stream plays.
 void onTimingReport(pa_stream* stream, void*) {
     const pa_timing_info* info = pa_stream_get_timing_info(stream);
-    if (info == nullptr || info->read_index_corrupt || !info->playing) return;
-    if (!isPlayingLocked()) return;
+    if (info == nullptr || info->read_index_corrupt) return;
+    if (!info->playing || !isPlayingLocked()) {
+        restartPlayedClock(audioOutput.playedClock);
+        return;
+    }
     const int64_t time = monotonicMicroseconds() - static_cast<int64_t>(pa_timeval_age(&info->timestamp));
     const int64_t frame = info->read_index / static_cast<int64_t>(bytesPerFrame) -
                           static_cast<int64_t>(info->sink_usec * sampleSpec.rate / PA_USEC_PER_SEC);

@@ -18,6 +18,7 @@
 struct pa_mainloop;
 struct pa_context;
 struct pa_stream;
+struct pa_operation;
 
 constexpr int32_t audioFrameRate = 44100;
 constexpr int32_t audioChannelCount = 2;
@@ -36,6 +37,7 @@ struct AudioOutput {
     bool running = false;          // set once the stream is ready, just before the thread starts
     bool iterationFailed = false;  // set under `lock` when the audio thread gives up the loop
     int64_t framesWritten = 0;     // under `lock`: the stream's write index in frames
+    pa_operation* timingRequest = nullptr;  // under `lock`: the last timing report asked for
     // The frame the sink plays, from the server's timing reports (the audio thread notes them);
     // read without the lock.
     PlayedClock playedClock;

@@ -9,20 +9,24 @@
 // processing cycle while stamping the answer with the time it sends it, and the answer spends
 // time in transport and in the client's queue. So the line of each report lies on or below the
 // true one, and the estimate is the highest of the lines of the reports of the last few
-// seconds (an upper envelope): it reaches the sink's true position as soon as one report comes
-// fresh, and it never runs ahead of what the server has said the sink consumed.
+// seconds (an upper envelope): it reaches the sink's position as soon as one report comes
+// fresh, and it never runs ahead of the line the freshest report draws.
 //
 // Why this holds on both servers:
 // - PulseAudio measures the sink's latency when it answers: its reports are exact to within
 //   transport, and the envelope is the sink's clock itself.
 // - PipeWire's PulseAudio server reads the stream a whole graph quantum (1024 frames at
 //   44100 Hz) at a time and answers with the read index and delay of its last cycle, stamped
-//   with the time of the answer. A report is therefore up to one quantum behind, by a varying
-//   amount. libpulse's interpolated time fits a line through such reports; the fit runs slow,
-//   falls tens of milliseconds behind and snaps forward at the next report (a sawtooth). The
-//   envelope instead keeps the report that came right after a cycle, which is the sink's
-//   position at that cycle; the nominal rate carries it forward. Reports are asked for after
-//   every write, so several arrive in each window at different distances from the cycle.
+//   with the time of the answer: a report is up to one quantum late, by a varying amount.
+//   libpulse's interpolated time fits a line through such reports (its own, one every 1.5 s
+//   once the stream runs); the fit runs slow, falls tens of milliseconds behind and snaps
+//   forward at the next report (a sawtooth). The envelope keeps the report answered soonest
+//   after a cycle, which gives the position the server states for that cycle, and carries it
+//   forward at the nominal rate. Its owner asks for a report after every write, a few dozen a
+//   second, so the window always holds fresh ones. A sink that reports no latency of its own
+//   (a pipe sink) takes each quantum whole at the cycle: the estimate then leads the frames it
+//   has handed on by up to one quantum (23 ms) just before the next cycle, and by half of one
+//   on average; a sink whose latency counts the quantum it was just handed is followed exactly.
 //
 // The window is long (4 s) so that the envelope keeps a fresh report even when fresh ones are
 // rare, and short enough that a sink clock a few hundred parts per million off the local one
@@ -34,7 +38,8 @@
 //   stream's first frames but not yet played them): the line is kept as it is, and the estimate
 //   reads frame 0 until the line passes it.
 // - Corked (or not yet uncorked): reports of a stream that is not playing are not noted, and
-//   the first report once it plays starts the clock afresh; the owner also stops asking.
+//   the first report once it plays again starts the clock afresh (the owner restarts it on
+//   each report of a stream that does not play), so the corked time is not counted as played.
 // - Underrun: the sink stops reading a stream that has nothing left; depending on the server
 //   the read index then stands still, or jumps when playing resumes. A jump forward raises the
 //   envelope at the next report like any fresher report. While the stream stands still the
