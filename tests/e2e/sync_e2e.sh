@@ -18,8 +18,9 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
 # Reading period of the watch: long enough to cover a slow start, the opening's hits (at about
-# 4.5 to 5 s of the song) and the main scene's entry (5.1 s).
-watched_seconds=11
+# 4.5 to 5 s of the song) and the main scene's entry (5.1 s). 11 s was too short on a busy
+# machine: the song had not reached the first hit when the watch ended.
+watched_seconds=15
 
 # Gives PID the sound server's real-time priority where permitted, so that a busy machine
 # delays the measuring processes, and the X server they read the screen from, as little as the
@@ -108,7 +109,12 @@ measure() {
       echo "attempt $attempt: $summary; within the targets"
       continue
     fi
-    echo "attempt $attempt: $summary; MISSED the targets"
+    if grep -q '^sync_offset status: ' <<<"$output"; then
+      echo "attempt $attempt: $summary; MISSED the targets"
+    else
+      # The servers, intro or a tool failed before anything was measured: that fails too.
+      echo "attempt $attempt: FAILED before measuring: $(grep -m 1 '^FAIL: ' <<<"$output" || echo "no reason given")"
+    fi
     if [ "$check" = check ]; then
       echo "$within of $judged judged runs within the targets ($attempt attempts)"
       return 1
