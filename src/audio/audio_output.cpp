@@ -47,7 +47,6 @@ struct AudioOutput {
 
 AudioOutput audioOutput;
 
-
 constexpr pa_sample_spec sampleSpec = {PA_SAMPLE_S16LE, audioFrameRate, audioChannelCount};
 constexpr uint32_t bytesPerFrame = sizeof(int16_t) * audioChannelCount;
 
