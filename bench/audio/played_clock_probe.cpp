@@ -9,11 +9,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 
 #include "audio/audio_output.h"
+#include "audio_output_inside.h"
 
 namespace {
+
+using audio_output_inside::OutputInside;
+using audio_output_inside::withOutputLocked;
 
 // Every sample 257: the stream's first frame is the capture's first non-zero one.
 void fillConstant(int16_t* frames, int32_t frameCount, void*) {
@@ -28,10 +31,12 @@ int64_t monotonicNanoseconds() {
 
 // The interpolated time the output used before it kept its own clock.
 int64_t libraryFrame() {
-    std::lock_guard<InheritingMutex> guard(audioOutput.lock);
     pa_usec_t time = 0;
-    if (pa_stream_get_time(audioOutput.stream, &time) != 0) return -1;
-    return static_cast<int64_t>(time * audioFrameRate / PA_USEC_PER_SEC);
+    bool known = false;
+    withOutputLocked([&](const OutputInside& output) {
+        known = pa_stream_get_time(output.stream, &time) == 0;
+    });
+    return known ? static_cast<int64_t>(time * audioFrameRate / PA_USEC_PER_SEC) : -1;
 }
 
 }  // namespace
@@ -42,7 +47,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     startAudioOutput(fillConstant, nullptr);
-    if (!audioOutput.running) {
+    bool running = false;
+    withOutputLocked([&](const OutputInside& output) { running = output.running; });
+    if (!running) {
         std::fprintf(stderr, "played_clock_probe: no sound server\n");
         return 1;
     }

@@ -11,13 +11,41 @@
 #include <pulse/pulseaudio.h>
 #include <sched.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
 
-AudioOutput audioOutput;
+#include "audio/inheriting_mutex.h"
+#include "audio/played_clock.h"
 
 namespace {
+
+// The output's state. The audio thread and the main thread share it: `lock` guards what the
+// fields say it guards, and the fields set at start are written before the thread exists.
+struct AudioOutput {
+    pa_mainloop* mainloop = nullptr;
+    pa_context* context = nullptr;
+    pa_stream* stream = nullptr;
+    pthread_t thread{};
+    AudioFill fill = nullptr;      // set at start, before the stream exists
+    void* fillUser = nullptr;      // passed to every fill call
+    bool running = false;          // set once the stream is ready, just before the thread starts
+    bool iterationFailed = false;  // set under `lock` when the audio thread gives up the loop
+    int64_t framesWritten = 0;     // under `lock`: the stream's write index in frames
+    pa_operation* timingRequest = nullptr;  // under `lock`: the last timing report asked for
+    int64_t lastTimingRequest = 0;          // under `lock`: when (CLOCK_MONOTONIC µs)
+    // The frame the sink plays, from the server's timing reports (the audio thread notes them);
+    // read without the lock.
+    PlayedClock playedClock;
+    // Serialises main-thread stream calls against the main loop. The audio thread runs at
+    // real-time priority and the main thread does not: the lock lends the waiting audio
+    // thread's priority to a main thread that holds it, so a preempted frame loop cannot keep
+    // the audio thread waiting.
+    InheritingMutex lock;
+};
+
+AudioOutput audioOutput;
 
 constexpr pa_sample_spec sampleSpec = {PA_SAMPLE_S16LE, audioFrameRate, audioChannelCount};
 constexpr uint32_t bytesPerFrame = sizeof(int16_t) * audioChannelCount;
@@ -105,6 +133,63 @@ void raiseAudioThreadPriority() {
     sched_param parameters{};
     parameters.sched_priority = audioThreadRealtimePriority;
     pthread_setschedparam(pthread_self(), SCHED_RR, &parameters);  // refused without privilege
+}
+
+// The stream's write callback: has the fill function render the requested frames straight into
+// the server's buffer.
+void onStreamWrite(pa_stream* stream, std::size_t byteCount, void*) {
+    if (byteCount == 0 || !stream) return;
+    // Runs inside dispatch: the iterating thread already holds the lock.
+    if (!isPlayingLocked()) return;
+    writeFrames(stream, byteCount);
+}
+
+// A report says how far the server has read the stream and how long its sink takes to play what
+// it read, as of the moment stamped in it (the server's wall clock when it answered). The age
+// of that stamp places the report on the monotonic clock. A report of a stream that does not
+// play (corked, or before the uncork reached the server) describes no playback: it is skipped,
+// and the clock starts afresh at the first report once the stream plays.
+void onTimingReport(pa_stream* stream, void*) {
+    const pa_timing_info* info = pa_stream_get_timing_info(stream);
+    if (info == nullptr || info->read_index_corrupt) return;
+    if (!info->playing || !isPlayingLocked()) {
+        restartPlayedClock(audioOutput.playedClock);
+        return;
+    }
+    const int64_t time = monotonicMicroseconds() - static_cast<int64_t>(pa_timeval_age(&info->timestamp));
+    const int64_t frame = info->read_index / static_cast<int64_t>(bytesPerFrame) -
+                          static_cast<int64_t>(info->sink_usec * sampleSpec.rate / PA_USEC_PER_SEC);
+    noteTimingReport(audioOutput.playedClock, time, frame);
+}
+
+// The stream ran dry: the clock restarts at the next report.
+void onStreamUnderflow(pa_stream*, void*) {
+    restartPlayedClock(audioOutput.playedClock);
+}
+
+// The stream changed state: a failed one forgets the clock.
+void onStreamState(pa_stream* stream, void*) {
+    if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) forgetPlayedClock(audioOutput.playedClock);
+}
+
+// When the sound server dies, the context and stream fail and drop their sockets; the blocking
+// iteration then sleeps in poll on the loop's wake-up pipe alone, so the thread costs nothing.
+// An iteration that fails must not be repeated: after a failing poll the next one fails again
+// at once without reaching pollUnlocked (a spin with the lock held, which would block the main
+// thread's isPlaying for good), and after a quit libpulse aborts the process on the next one.
+// So the thread stops on the first failure and releases the lock; nothing is fed after that
+// and isPlaying answers false.
+void* audioThreadMain(void*) {
+    raiseAudioThreadPriority();
+    std::lock_guard<InheritingMutex> guard(audioOutput.lock);
+    while (audioOutput.running) {
+        if (pa_mainloop_iterate(audioOutput.mainloop, 1, nullptr) < 0) {
+            audioOutput.iterationFailed = true;
+            forgetPlayedClock(audioOutput.playedClock);
+            break;
+        }
+    }
+    return nullptr;
 }
 
 // Leaves the output down after a failed bring-up step.
@@ -203,57 +288,4 @@ void startPlayback() {
     pa_stream_cork(audioOutput.stream, 0, nullptr, nullptr);  // the operation is not kept
     // The audio thread may be asleep in poll: wake it so the request is sent at once.
     pa_mainloop_wakeup(audioOutput.mainloop);
-}
-
-void onStreamWrite(pa_stream* stream, std::size_t byteCount, void*) {
-    if (byteCount == 0 || !stream) return;
-    // Runs inside dispatch: the iterating thread already holds the lock.
-    if (!isPlayingLocked()) return;
-    writeFrames(stream, byteCount);
-}
-
-// A report says how far the server has read the stream and how long its sink takes to play what
-// it read, as of the moment stamped in it (the server's wall clock when it answered). The age
-// of that stamp places the report on the monotonic clock. A report of a stream that does not
-// play (corked, or before the uncork reached the server) describes no playback: it is skipped,
-// and the clock starts afresh at the first report once the stream plays.
-void onTimingReport(pa_stream* stream, void*) {
-    const pa_timing_info* info = pa_stream_get_timing_info(stream);
-    if (info == nullptr || info->read_index_corrupt) return;
-    if (!info->playing || !isPlayingLocked()) {
-        restartPlayedClock(audioOutput.playedClock);
-        return;
-    }
-    const int64_t time = monotonicMicroseconds() - static_cast<int64_t>(pa_timeval_age(&info->timestamp));
-    const int64_t frame = info->read_index / static_cast<int64_t>(bytesPerFrame) -
-                          static_cast<int64_t>(info->sink_usec * sampleSpec.rate / PA_USEC_PER_SEC);
-    noteTimingReport(audioOutput.playedClock, time, frame);
-}
-
-void onStreamUnderflow(pa_stream*, void*) {
-    restartPlayedClock(audioOutput.playedClock);
-}
-
-void onStreamState(pa_stream* stream, void*) {
-    if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) forgetPlayedClock(audioOutput.playedClock);
-}
-
-// When the sound server dies, the context and stream fail and drop their sockets; the blocking
-// iteration then sleeps in poll on the loop's wake-up pipe alone, so the thread costs nothing.
-// An iteration that fails must not be repeated: after a failing poll the next one fails again
-// at once without reaching pollUnlocked (a spin with the lock held, which would block the main
-// thread's isPlaying for good), and after a quit libpulse aborts the process on the next one.
-// So the thread stops on the first failure and releases the lock; nothing is fed after that
-// and isPlaying answers false.
-void* audioThreadMain(void*) {
-    raiseAudioThreadPriority();
-    std::lock_guard<InheritingMutex> guard(audioOutput.lock);
-    while (audioOutput.running) {
-        if (pa_mainloop_iterate(audioOutput.mainloop, 1, nullptr) < 0) {
-            audioOutput.iterationFailed = true;
-            forgetPlayedClock(audioOutput.playedClock);
-            break;
-        }
-    }
-    return nullptr;
 }

@@ -11,15 +11,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "audio/audio_output.h"
+#include "audio_output_inside.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using audio_output_inside::OutputInside;
+using audio_output_inside::withOutputLocked;
 
 // Frame n of the known signal: left 1 + n % 32767, right n / 32767. No frame is zero, so the
 // signal's start stands out from the silence the sink plays before it, and no two of its
@@ -81,8 +83,10 @@ std::vector<Frame> capturedStream(const char* path) {
 TEST(AudioOutputWithoutServer, StaysDownAndNeverFills) {
     setenv("PULSE_SERVER", "unix:/nonexistent", 1);
     startAudioOutput(fillSignal, &signalSource);
-    EXPECT_FALSE(audioOutput.running);
-    EXPECT_EQ(audioOutput.mainloop, nullptr);
+    withOutputLocked([](const OutputInside& output) {
+        EXPECT_FALSE(output.running);
+        EXPECT_EQ(output.mainloop, nullptr) << "the main loop of a failed bring-up was kept";
+    });
     EXPECT_FALSE(isPlaying());
     startPlayback();
     EXPECT_FALSE(isPlaying());
@@ -93,8 +97,10 @@ TEST(AudioOutputWithoutServer, StaysDownAndNeverFills) {
 // Bytes the server has asked for and the write callback has not written: only a write request
 // raises it, only a write lowers it.
 std::size_t unansweredRequest() {
-    std::lock_guard<InheritingMutex> guard(audioOutput.lock);
-    const std::size_t writable = pa_stream_writable_size(audioOutput.stream);
+    std::size_t writable = 0;
+    withOutputLocked([&](const OutputInside& output) {
+        writable = pa_stream_writable_size(output.stream);
+    });
     return writable == static_cast<std::size_t>(-1) ? 0 : writable;
 }
 
@@ -106,11 +112,14 @@ TEST(AudioOutputWithServer, PlaysTheFilledSignalBitForBit) {
     const char* capturePath = std::getenv("AUDIO_CAPTURE");
     ASSERT_NE(capturePath, nullptr) << "run through with-capture.sh";
     startAudioOutput(fillSignal, &signalSource);
-    ASSERT_TRUE(audioOutput.running);
-    {
-        std::lock_guard<InheritingMutex> guard(audioOutput.lock);
-        EXPECT_EQ(pa_stream_get_state(audioOutput.stream), PA_STREAM_READY);
-    }
+    bool running = false;
+    withOutputLocked([&](const OutputInside& output) {
+        running = output.running;
+        if (running) {
+            EXPECT_EQ(pa_stream_get_state(output.stream), PA_STREAM_READY);
+        }
+    });
+    ASSERT_TRUE(running);
     EXPECT_FALSE(isPlaying());
     const auto end = std::chrono::steady_clock::now() + 3s;
     while (unansweredRequest() == 0 && std::chrono::steady_clock::now() < end) {

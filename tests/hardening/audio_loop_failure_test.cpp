@@ -10,14 +10,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
-#include <mutex>
 #include <thread>
 
 #include "audio/audio_output.h"
+#include "audio_output_inside.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using audio_output_inside::OutputInside;
+using audio_output_inside::withOutputLocked;
 
 // A fill function that only counts the frames it is asked for (the buffer stays silent).
 void countFrames(int16_t*, int32_t frameCount, void* user) {
@@ -38,7 +40,9 @@ TEST(AudioLoopFailure, ThreadStopsAndReleasesTheStream) {
     ASSERT_NE(std::getenv("PULSE_SERVER"), nullptr) << "run through with-sound-server.sh";
     std::atomic<int64_t> framesFilled{0};
     startAudioOutput(countFrames, &framesFilled);
-    ASSERT_TRUE(audioOutput.running);
+    bool running = false;
+    withOutputLocked([&](const OutputInside& output) { running = output.running; });
+    ASSERT_TRUE(running);
     startPlayback();
     // More than the pre-uncork fill: the audio thread answers the server's requests.
     const int64_t prefilled = framesFilled.load();
@@ -49,13 +53,14 @@ TEST(AudioLoopFailure, ThreadStopsAndReleasesTheStream) {
     ASSERT_TRUE(isPlaying());
     ASSERT_GT(framesFilled.load(), prefilled) << "the stream did not start";
 
-    {
-        std::lock_guard<InheritingMutex> guard(audioOutput.lock);
-        pa_mainloop_quit(audioOutput.mainloop, 0);  // also wakes the thread from poll
-    }
-    ASSERT_EQ(joinWithin(audioOutput.thread, 5s), 0) << "the audio thread keeps iterating";
+    pthread_t audioThread{};
+    withOutputLocked([&](const OutputInside& output) {
+        pa_mainloop_quit(output.mainloop, 0);  // also wakes the thread from poll
+        audioThread = output.thread;
+    });
+    ASSERT_EQ(joinWithin(audioThread, 5s), 0) << "the audio thread keeps iterating";
 
-    EXPECT_TRUE(audioOutput.iterationFailed);
+    withOutputLocked([](const OutputInside& output) { EXPECT_TRUE(output.iterationFailed); });
     EXPECT_FALSE(isPlaying());
     const int64_t stoppedAt = framesFilled.load();
     std::this_thread::sleep_for(300ms);
