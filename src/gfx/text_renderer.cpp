@@ -79,13 +79,14 @@ void walkGlyphs(const char* text, float advance, float lineHeight, Place place) 
 
 // Glyph boxes from the sheet's alpha. The sheet is decoded again because the texture keeps no
 // pixels; rows come bottom first, as the texture has them. Bytes 128..255 show 0..127's cells.
-void findGlyphBoxes(TextRenderer& r, const unsigned char* fontData, int32_t length) {
+void findGlyphBoxes(TextRenderer& r, const unsigned char* fontData, std::size_t size) {
     int width = 0;
     int height = 0;
     int channels = 0;
     stbi_set_flip_vertically_on_load(1);
-    unsigned char* pixels = stbi_load_from_memory(fontData, length, &width, &height, &channels, 4);
-    if (pixels == nullptr) failOutOfMemory();  // the same bytes made the texture a moment ago
+    // The same bytes made the texture a moment ago, so their size fits the decoder's int.
+    unsigned char* pixels = stbi_load_from_memory(fontData, static_cast<int>(size), &width, &height, &channels, 4);
+    if (pixels == nullptr) failOutOfMemory();
     const int32_t rows = height / glyphCellHeight;
     for (int32_t j = 0; j < glyphCount; ++j) {
         const int32_t column = j % fontColumns;
@@ -135,10 +136,10 @@ void buildBatchProgram(TextRenderer& r) {
 
 }  // namespace
 
-TextRenderer* createTextRenderer(const unsigned char* fontData, int32_t length) {
+TextRenderer* createTextRenderer(const unsigned char* fontData, std::size_t size) {
     auto* r = new (std::nothrow) TextRenderer;
     if (r == nullptr) failOutOfMemory();
-    r->font = createTexture(fontData, length, GL_REPEAT, GL_REPEAT);
+    r->font = createTexture(fontData, size, GL_REPEAT, GL_REPEAT);
     if (r->font == nullptr) {
         std::fputs("intro: cannot load the font texture\n", stderr);
         std::exit(1);
@@ -146,7 +147,7 @@ TextRenderer* createTextRenderer(const unsigned char* fontData, int32_t length) 
     r->glyphWidth = glyphCellWidth;
     r->glyphHeight = glyphCellHeight;
     fillGlyphMesh(*r);
-    findGlyphBoxes(*r, fontData, length);
+    findGlyphBoxes(*r, fontData, size);
     r->program = new (std::nothrow) ShaderProgram;
     if (r->program == nullptr) failOutOfMemory();
     createProgram(*r->program, texturedQuadVertexSource, texturedQuadFragmentSource);

@@ -6,6 +6,7 @@
 
 #include <GLES3/gl3.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -87,7 +88,7 @@ struct TextBatch {
 // the font bound on unit 1 for prepared texts. Ends the process with status 1 (after one line
 // on standard error) when the font texture cannot be made; a shader failure ends it inside
 // createProgram.
-TextRenderer* createTextRenderer(const unsigned char* fontData, int32_t length);
+TextRenderer* createTextRenderer(const unsigned char* fontData, std::size_t size);
 
 // Draws the bytes of `text` with the top-left corner of the first cell at `position` (pixels of
 // `screen`, y down). `scale` multiplies cell size, advance (10) and line height (16). Space

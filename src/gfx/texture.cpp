@@ -1,10 +1,12 @@
 #include "gfx/texture.h"
 
+#include <climits>
 #include <cstdlib>
 
 #include <stb_image.h>
 
-Texture* createTexture(const unsigned char* data, int32_t length, GLenum wrapS, GLenum wrapT) {
+Texture* createTexture(const unsigned char* data, std::size_t size, GLenum wrapS, GLenum wrapT) {
+    if (size > INT_MAX) return nullptr;  // the decoder counts bytes in an int; no BMP of ours comes near
     auto* texture = static_cast<Texture*>(std::calloc(1, sizeof(Texture)));
     if (texture == nullptr) return nullptr;
 
@@ -12,7 +14,7 @@ Texture* createTexture(const unsigned char* data, int32_t length, GLenum wrapS, 
     stbi_set_flip_vertically_on_load(1);
     constexpr int rgbaChannels = 4;
     unsigned char* pixels =
-        stbi_load_from_memory(data, length, &texture->width, &texture->height, &texture->channels, rgbaChannels);
+        stbi_load_from_memory(data, static_cast<int>(size), &texture->width, &texture->height, &texture->channels, rgbaChannels);
     if (pixels == nullptr) {
         std::free(texture);
         return nullptr;

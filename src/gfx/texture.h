@@ -5,6 +5,7 @@
 
 #include <GLES3/gl3.h>
 
+#include <cstddef>
 #include <cstdint>
 
 struct Texture {
@@ -16,5 +17,5 @@ struct Texture {
 
 // A new texture (never released), or null when the data is not a readable BMP or no texture
 // name could be made. Prints nothing. Leaves GL_TEXTURE_2D of the active unit bound to 0.
-// `length` is the file's byte count (a longer length reads the same).
-Texture* createTexture(const unsigned char* data, int32_t length, GLenum wrapS, GLenum wrapT);
+// `size` is the file's byte count (a larger size reads the same).
+Texture* createTexture(const unsigned char* data, std::size_t size, GLenum wrapS, GLenum wrapT);

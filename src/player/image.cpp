@@ -67,8 +67,7 @@ int32_t identifyChannelCount(const uint8_t signature[4]) {
 // Refuses (returns false) an image too short for its header or its pattern data, besides an
 // unsupported channel count. Sample data cut short by the image's end is played up to that end.
 // A song length above the 128 order-table entries plays those 128 entries.
-bool initModulePlayer(const uint8_t* image, std::size_t imageSize) {
-    activePlayer.store(nullptr, std::memory_order_release);
+bool fillModulePlayer(ModulePlayer& filled, const uint8_t* image, std::size_t imageSize) {
     if (image == nullptr || imageSize < static_cast<std::size_t>(patternDataOffset)) return false;
     const int32_t channelCount = identifyChannelCount(image + signatureOffset);
     if (channelCount < 1 || channelCount > 31) return false;
@@ -82,7 +81,7 @@ bool initModulePlayer(const uint8_t* image, std::size_t imageSize) {
                                              rowsPerPattern * cellBytes;
     if (sampleDataOffset > imageSize) return false;
 
-    ModulePlayer& player = *new (&thePlayer) ModulePlayer{};  // every field zero, pointers null
+    ModulePlayer& player = *new (&filled) ModulePlayer{};  // every field zero, pointers null
     player.channelCount = channelCount;
     player.sampleRate = startSampleRate;
     player.pitchConstant = startPitchConstant;
@@ -106,6 +105,12 @@ bool initModulePlayer(const uint8_t* image, std::size_t imageSize) {
     player.samplesPerTick = startSamplesPerTick;
     player.speed = startSpeed;
     player.rowTicks = startSpeed;
-    activePlayer.store(&player, std::memory_order_release);
+    return true;
+}
+
+bool initModulePlayer(const uint8_t* image, std::size_t imageSize) {
+    activePlayer.store(nullptr, std::memory_order_release);
+    if (!fillModulePlayer(thePlayer, image, imageSize)) return false;
+    activePlayer.store(&thePlayer, std::memory_order_release);  // the last store: the record is whole
     return true;
 }

@@ -136,6 +136,25 @@ void mixBlock(ModulePlayer& player, PanWeights weights, int16_t* out, int32_t fr
 
 }  // namespace
 
+void mixFrames(ModulePlayer& player, int16_t* out, int32_t frameCount) {
+    const PanWeights weights = derivePanWeights(player.channelCount);
+    int32_t done = 0;
+    while (done < frameCount) {
+        // samplesToTick counts the frames left in the current tick; at 0 the next frame runs
+        // a tick, and the tick's frames are counted from samplesPerTick as it stands after it.
+        if (player.samplesToTick == 0) {
+            sequencerTick(player);
+            player.samplesToTick = player.samplesPerTick;
+        }
+        int32_t span = frameCount - done;
+        if (span > player.samplesToTick) span = player.samplesToTick;
+        if (span > blockFrames) span = blockFrames;
+        mixBlock(player, weights, out + 2 * done, span);
+        player.samplesToTick -= span;
+        done += span;
+    }
+}
+
 void renderFrames(int16_t* out, int32_t frameCount) {
     if (frameCount <= 0) return;
     ModulePlayer* player = activePlayer.load(std::memory_order_acquire);
@@ -143,20 +162,5 @@ void renderFrames(int16_t* out, int32_t frameCount) {
         std::memset(out, 0, sizeof(int16_t) * 2 * static_cast<std::size_t>(frameCount));
         return;
     }
-    const PanWeights weights = derivePanWeights(player->channelCount);
-    int32_t done = 0;
-    while (done < frameCount) {
-        // samplesToTick counts the frames left in the current tick; at 0 the next frame runs
-        // a tick, and the tick's frames are counted from samplesPerTick as it stands after it.
-        if (player->samplesToTick == 0) {
-            sequencerTick(*player);
-            player->samplesToTick = player->samplesPerTick;
-        }
-        int32_t span = frameCount - done;
-        if (span > player->samplesToTick) span = player->samplesToTick;
-        if (span > blockFrames) span = blockFrames;
-        mixBlock(*player, weights, out + 2 * done, span);
-        player->samplesToTick -= span;
-        done += span;
-    }
+    mixFrames(*player, out, frameCount);
 }

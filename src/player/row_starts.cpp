@@ -38,7 +38,7 @@ void renderFramesNotingRows(ModulePlayer& player, int16_t* out, int32_t frameCou
         } else if (player.samplesToTick < count) {
             count = player.samplesToTick;
         }
-        renderFrames(out, count);
+        mixFrames(player, out, count);
         out += 2 * static_cast<std::ptrdiff_t>(count);
         frameCount -= count;
         ring.framesRendered += count;

@@ -25,8 +25,8 @@ struct RowStartRing {
 // The ring filled by the audio output's render path and read by the frame loop.
 extern RowStartRing rowStarts;
 
-// Renders frameCount frames of `player` (the published one) into out like renderFrames, and
-// notes each row that starts in them. The call is cut where a tick is due, which leaves the
+// Mixes frameCount frames of `player` into out like mixFrames, and notes each row that starts
+// in them. The call is cut where a tick is due, which leaves the
 // frames bit for bit as one call would render them.
 void renderFramesNotingRows(ModulePlayer& player, int16_t* out, int32_t frameCount, RowStartRing& ring);
 

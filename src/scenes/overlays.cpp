@@ -74,8 +74,7 @@ void restBadge(Badge& badge, ScreenLayout screen) {
 }  // namespace
 
 Texture* createOverlayTexture(const unsigned char* image, std::size_t size, const char* what) {
-    Texture* texture =
-        createTexture(image, static_cast<int32_t>(size), GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
+    Texture* texture = createTexture(image, size, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
     if (texture == nullptr) {
         std::fprintf(stderr, "intro: cannot load the %s texture\n", what);
         std::exit(1);

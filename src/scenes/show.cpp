@@ -24,7 +24,7 @@ void flashClearColour() {
 void createMainScene(Show& show, ScreenLayout screen) {
     createBackground(show.background);
     createFloor(show.floor);
-    show.text = createTextRenderer(fontImage, static_cast<int32_t>(fontImageSize));
+    show.text = createTextRenderer(fontImage, fontImageSize);
     createPageDrawing(show.pageDrawing);
     createLogo(show.logo);
     updateLayout(show, screen);

@@ -78,8 +78,8 @@ struct Case {
 // Rows of the shipped song noted as the audio output's render path notes them, in requests of
 // a size unrelated to the rows.
 void renderRows(int32_t rows, RowStartRing& ring) {
-    ASSERT_TRUE(initModulePlayer(moduleImage, moduleImageSize - 1));  // without the zero byte
-    ModulePlayer& player = *activePlayer.load(std::memory_order_acquire);
+    ModulePlayer player{};
+    ASSERT_TRUE(fillModulePlayer(player, moduleImage, moduleImageSize));
     std::vector<int16_t> out(2 * 1103);
     for (int64_t left = rows * rowFrames; left > 0; left -= 1103) {
         renderFramesNotingRows(player, out.data(), static_cast<int32_t>(std::min<int64_t>(1103, left)), ring);

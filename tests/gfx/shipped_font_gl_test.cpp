@@ -13,7 +13,7 @@
 namespace {
 
 TextRenderer& shippedRenderer() {
-    static TextRenderer* renderer = createTextRenderer(fontImage, static_cast<int32_t>(fontImageSize));
+    static TextRenderer* renderer = createTextRenderer(fontImage, fontImageSize);
     return *renderer;
 }
 

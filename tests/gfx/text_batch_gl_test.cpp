@@ -20,7 +20,7 @@ protected:
         glEnable(GL_CULL_FACE);  // as in the scenes: the quads must be front faces
         glActiveTexture(GL_TEXTURE0);
         // The shipped sheet, whatever renderer other tests of this process made.
-        static TextRenderer* const shipped = createTextRenderer(fontImage, static_cast<int32_t>(fontImageSize));
+        static TextRenderer* const shipped = createTextRenderer(fontImage, fontImageSize);
         renderer = shipped;
     }
 

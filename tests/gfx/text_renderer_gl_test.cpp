@@ -41,7 +41,7 @@ protected:
     void TearDown() override { glDisable(GL_CULL_FACE); }
 
     TextRenderer& renderer() {
-        if (built == nullptr) built = createTextRenderer(font.data(), static_cast<int32_t>(font.size()));
+        if (built == nullptr) built = createTextRenderer(font.data(), font.size());
         return *built;
     }
 

@@ -33,7 +33,7 @@ TEST_F(TextureTest, MonochromeBmpBecomesOpaqueBlackAndWhiteWithTheTopRowAtVOne) 
     std::vector<uint8_t> embedded = file;
     embedded.push_back(0);
     for (const std::vector<uint8_t>* bytes : {&file, &embedded}) {
-        Texture* texture = createTexture(bytes->data(), static_cast<int32_t>(bytes->size()), GL_CLAMP_TO_EDGE,
+        Texture* texture = createTexture(bytes->data(), bytes->size(), GL_CLAMP_TO_EDGE,
                                        GL_CLAMP_TO_EDGE);
         ASSERT_NE(texture, nullptr) << bytes->size();
         EXPECT_EQ(texture->width, 64);
@@ -65,7 +65,7 @@ TEST_F(TextureTest, BitfieldBmpKeepsColoursAndTheOnOffAlpha) {
         return opaque1555(static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 7), static_cast<uint8_t>(31 - x));
     };
     const std::vector<uint8_t> file = makeBitfieldBmp(6, 4, pixel);
-    Texture* texture = createTexture(file.data(), static_cast<int32_t>(file.size()), GL_REPEAT, GL_REPEAT);
+    Texture* texture = createTexture(file.data(), file.size(), GL_REPEAT, GL_REPEAT);
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->width, 6);
     EXPECT_EQ(texture->height, 4);
@@ -92,7 +92,7 @@ TEST_F(TextureTest, DataThatIsNotBmpGivesNoTextureAndPrintsNothing) {
     truncatedHeader.resize(20);
     for (const std::vector<uint8_t>* bytes : {&png, &text, static_cast<const std::vector<uint8_t>*>(&truncatedHeader)}) {
         ::testing::internal::CaptureStderr();
-        Texture* texture = createTexture(bytes->data(), static_cast<int32_t>(bytes->size()), GL_REPEAT, GL_REPEAT);
+        Texture* texture = createTexture(bytes->data(), bytes->size(), GL_REPEAT, GL_REPEAT);
         const std::string printed = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(texture, nullptr) << bytes->size();
         EXPECT_EQ(printed, "");
@@ -126,7 +126,7 @@ TEST_F(TextureTest, RepeatWrapsCoordinatesAndClampHoldsTheEdgeTexel) {
         int32_t texelAt[8];  // strip index shown at x = 5, 15, ..., 75
     } cases[] = {{GL_REPEAT, {0, 1, 2, 3, 0, 1, 2, 3}}, {GL_CLAMP_TO_EDGE, {0, 1, 2, 3, 3, 3, 3, 3}}};
     for (const auto& c : cases) {
-        Texture* texture = createTexture(file.data(), static_cast<int32_t>(file.size()), c.wrap, c.wrap);
+        Texture* texture = createTexture(file.data(), file.size(), c.wrap, c.wrap);
         ASSERT_NE(texture, nullptr);
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);

@@ -24,10 +24,12 @@ TEST(InitModulePlayer, RefusesUnsupportedChannelCounts) {
         std::memcpy(module.signature, signature, 4);
         module.channelCount = 1;  // the builder's pattern size does not matter for a refusal
         addPattern(module);
-        ASSERT_TRUE(loadModule(TestModule{}).player != nullptr);  // a good one first
-        const LoadedModule loaded = loadModule(module);
-        EXPECT_EQ(loaded.player, nullptr) << signature;
+        const std::vector<uint8_t> good = buildModule(TestModule{});
+        ASSERT_TRUE(initModulePlayer(good.data(), good.size()));  // a good one published first
+        const std::vector<uint8_t> image = buildModule(module);
+        EXPECT_FALSE(initModulePlayer(image.data(), image.size())) << signature;
         EXPECT_EQ(activePlayer.load(), nullptr) << signature;
+        EXPECT_EQ(loadModule(module).player, nullptr) << signature;
     }
 }
 
@@ -143,15 +145,15 @@ TEST(InitModulePlayer, CutsSamplesAtTheImageEnd) {
     const std::vector<uint8_t> full = buildModule(module);
     const std::size_t size = full.size() - 250;  // keeps 150 bytes of sample 1
     const ExactImage image = exactCopy(full, size);
-    ASSERT_TRUE(initModulePlayer(image.bytes.get(), size));
-    const ModulePlayer& player = *activePlayer.load();
+    ModulePlayer player{};
+    ASSERT_TRUE(fillModulePlayer(player, image.bytes.get(), size));
     EXPECT_EQ(player.instruments[0].endWords, 75);
     EXPECT_EQ(player.instruments[0].loopWords, 75);
     EXPECT_EQ(player.instruments[1].endWords, 0);
     EXPECT_EQ(player.instruments[1].loopWords, 0);
 
     std::vector<int16_t> out(2 * 44100);
-    renderFrames(out.data(), 44100);
+    mixFrames(player, out.data(), 44100);
     EXPECT_EQ(player.channels[0].end, 150u);
     EXPECT_EQ(player.channels[1].end, 0u);
     EXPECT_EQ(player.channels[2].end, 150u);
@@ -173,7 +175,7 @@ TEST(InitModulePlayer, LimitsLoopToPlayEnd) {
     EXPECT_EQ(loaded.player->instruments[0].endWords, 14);
     EXPECT_EQ(loaded.player->instruments[0].loopWords, 14);
     std::vector<int16_t> out(2 * 4000);
-    renderFrames(out.data(), 4000);
+    mixFrames(*loaded.player, out.data(), 4000);
     EXPECT_LE(loaded.player->channels[0].position, 28u);
 }
 

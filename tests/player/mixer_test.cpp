@@ -31,10 +31,10 @@ LoadedModule loadVoices(const char* signature, int32_t channelCount, const std::
 
 // Renders 8 frames (enough for every path of the mixer's output stage) of a constant mix and
 // returns the first; the others must equal it.
-std::pair<int16_t, int16_t> firstFrame() {
+std::pair<int16_t, int16_t> firstFrame(ModulePlayer& player) {
     int16_t out[16];
     std::fill(std::begin(out), std::end(out), int16_t{0x5555});
-    renderFrames(out, 8);
+    mixFrames(player, out, 8);
     for (int i = 1; i < 8; ++i) {
         EXPECT_EQ(out[2 * i], out[0]) << "frame " << i;
         EXPECT_EQ(out[2 * i + 1], out[1]) << "frame " << i;
@@ -68,7 +68,7 @@ TEST(Mixer, PanWeightsAndRounding) {
     for (const auto& c : cases) {
         const LoadedModule loaded = loadVoices(c.signature, c.channels, c.voices);
         ASSERT_NE(loaded.player, nullptr) << c.name;
-        EXPECT_EQ(firstFrame(), std::make_pair(c.left, c.right)) << c.name;
+        EXPECT_EQ(firstFrame(*loaded.player), std::make_pair(c.left, c.right)) << c.name;
     }
 }
 
@@ -82,7 +82,7 @@ TEST(Mixer, OddChannelCountsStayInRange) {
             for (int32_t j = 0; j < count; ++j) voices.push_back({j, byte, 64});
             const LoadedModule loaded = loadVoices(signature, count, voices);
             ASSERT_NE(loaded.player, nullptr) << count;
-            const auto [left, right] = firstFrame();
+            const auto [left, right] = firstFrame(*loaded.player);
             if (byte > 0) {
                 EXPECT_GT(left, 8000) << count;
                 EXPECT_GT(right, 8000) << count;
@@ -102,7 +102,7 @@ TEST(Mixer, ChannelWithoutPeriodIsSilent) {
     const LoadedModule loaded = loadVoices("M.K.", 4, {{0, 100, 32}}, false);
     ASSERT_NE(loaded.player, nullptr);
     std::vector<int16_t> out(2 * 2000, 0x5555);
-    renderFrames(out.data(), 2000);
+    mixFrames(*loaded.player, out.data(), 2000);
     for (int i = 0; i < 2 * 2000; ++i) ASSERT_EQ(out[i], 0) << i;
     EXPECT_EQ(loaded.player->channels[0].position, 0u);
 }
@@ -117,7 +117,7 @@ TEST(Mixer, PortamentoUpBelowZeroSilencesTheChannel) {
     const LoadedModule loaded = loadModule(module);
     ASSERT_NE(loaded.player, nullptr);
     std::vector<int16_t> out(2 * 4 * 882);
-    renderFrames(out.data(), 4 * 882);
+    mixFrames(*loaded.player, out.data(), 4 * 882);
     for (int i = 0; i < 4 * 882; ++i) {
         const bool firstTick = i < 882;
         ASSERT_EQ(out[2 * i], firstTick ? 6400 : 0) << i;
@@ -134,7 +134,7 @@ TEST(Mixer, OneShotSampleStopsAtItsEnd) {
     const LoadedModule loaded = loadModule(module);
     ASSERT_NE(loaded.player, nullptr);
     std::vector<int16_t> out(2 * 8000);
-    renderFrames(out.data(), 8000);
+    mixFrames(*loaded.player, out.data(), 8000);
     // At step 12249 the position reaches 776 on frame ceil(776 x 65536 / 12249) = 4152.
     for (int i = 0; i < 8000; ++i) ASSERT_EQ(out[2 * i], i < 4152 ? 50 * 64 : 0) << i;
     EXPECT_EQ(loaded.player->channels[0].position, 776u);
@@ -148,7 +148,7 @@ TEST(Mixer, OffsetPastALoopIsWrappedBeforeTheFirstRead) {
     const LoadedModule loaded = loadModule(module);
     ASSERT_NE(loaded.player, nullptr);
     std::vector<int16_t> out(2 * 1000);
-    renderFrames(out.data(), 1000);
+    mixFrames(*loaded.player, out.data(), 1000);
     for (int i = 0; i < 1000; ++i) {
         const int64_t byte = (static_cast<int64_t>(i) * 24499 >> 16) % 128;
         ASSERT_EQ(out[2 * i], byte * 64) << i;
@@ -228,7 +228,7 @@ TEST(Mixer, MatchesFrameByFrameRulesOnABusyModule) {
         LoadedModule fast = loadModule(module);
         ASSERT_NE(fast.player, nullptr);
         std::vector<int16_t> actual(2 * frames);
-        renderFrames(actual.data(), frames);
+        mixFrames(*fast.player, actual.data(), frames);
         int32_t firstDifference = -1;
         for (int32_t i = 0; i < 2 * frames && firstDifference < 0; ++i)
             if (actual[i] != expected[i]) firstDifference = i / 2;
@@ -245,7 +245,7 @@ TEST(Mixer, OutputDoesNotDependOnHowCallsSplitIt) {
     LoadedModule whole = loadModule(module);
     ASSERT_NE(whole.player, nullptr);
     std::vector<int16_t> expected(2 * frames);
-    renderFrames(expected.data(), frames);
+    mixFrames(*whole.player, expected.data(), frames);
 
     std::mt19937 random(99);
     for (int32_t maxChunk : {1, 7, 882, 5000}) {
@@ -255,16 +255,42 @@ TEST(Mixer, OutputDoesNotDependOnHowCallsSplitIt) {
         int32_t done = 0;
         while (done < frames) {
             const int32_t chunk = std::min<int32_t>(frames - done, 1 + random() % maxChunk);
-            renderFrames(actual.data() + 2 * done, 0);  // writes nothing
-            renderFrames(actual.data() + 2 * done, -5);
+            mixFrames(*split.player, actual.data() + 2 * done, 0);  // writes nothing
+            mixFrames(*split.player, actual.data() + 2 * done, -5);
             ASSERT_EQ(actual[2 * done], 0x2222);
-            renderFrames(actual.data() + 2 * done, chunk);
+            mixFrames(*split.player, actual.data() + 2 * done, chunk);
             done += chunk;
         }
         EXPECT_EQ(actual[2 * frames], 0x2222);  // nothing written past the frames asked for
         actual.resize(2 * frames);
         EXPECT_TRUE(actual == expected) << "chunks up to " << maxChunk;
     }
+}
+
+// The audio output's entry point: silence while no player is published, then the published
+// player's frames, exactly as mixing that player directly gives them.
+TEST(Mixer, RenderFramesPlaysThePublishedPlayer) {
+    const std::vector<uint8_t> image = buildModule(busyModule(5));
+    ASSERT_FALSE(initModulePlayer(image.data(), 100));  // refused: nothing published
+    std::vector<int16_t> silent(2 * 300, 0x2222);
+    renderFrames(silent.data(), 300);
+    EXPECT_TRUE(std::all_of(silent.begin(), silent.end(), [](int16_t v) { return v == 0; }));
+
+    const int32_t frames = 3 * 44100;
+    ModulePlayer own{};
+    ASSERT_TRUE(fillModulePlayer(own, image.data(), image.size()));
+    std::vector<int16_t> expected(2 * frames);
+    mixFrames(own, expected.data(), frames);
+    ASSERT_TRUE(initModulePlayer(image.data(), image.size()));
+    std::vector<int16_t> actual(2 * frames + 2, 0x2222);
+    renderFrames(actual.data(), 0);
+    renderFrames(actual.data(), -5);
+    EXPECT_EQ(actual[0], 0x2222);  // nothing written for a count of 0 or less
+    for (int32_t done = 0; done < frames; done += 1000)
+        renderFrames(actual.data() + 2 * done, std::min(1000, frames - done));
+    EXPECT_EQ(actual[2 * frames], 0x2222);
+    actual.resize(2 * frames);
+    EXPECT_TRUE(actual == expected);
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ TEST(Modrender, WritesTheRenderedFramesAsWav) {
     LoadedModule loaded = loadModule(module);
     ASSERT_NE(loaded.player, nullptr);
     std::vector<int16_t> expected(2 * 30000);
-    renderFrames(expected.data(), 30000);
+    mixFrames(*loaded.player, expected.data(), 30000);
     std::vector<int16_t> actual(2 * 30000);
     for (std::size_t i = 0; i < actual.size(); ++i) actual[i] = static_cast<int16_t>(le16(44 + 2 * i));
     EXPECT_TRUE(actual == expected);

@@ -39,8 +39,9 @@ std::vector<Position> referenceRowStarts(const uint8_t* image, std::size_t size,
 
 std::vector<Position> ourRowStarts(const uint8_t* image, std::size_t size, int64_t frames) {
     std::vector<Position> starts;
-    if (!initModulePlayer(image, size)) return starts;
-    for (const RowStart& r : collectRowStarts(*activePlayer.load(), frames))
+    ModulePlayer player{};
+    if (!fillModulePlayer(player, image, size)) return starts;
+    for (const RowStart& r : collectRowStarts(player, frames))
         if (starts.empty() || r.order != starts.back().order || r.row != starts.back().row)
             starts.push_back({r.frame, r.order, r.row});
     return starts;

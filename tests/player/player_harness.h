@@ -1,21 +1,23 @@
-// Loads a test module into the one player and reads the song's row starts back.
+// Loads a test module into a player of its own and reads the song's row starts back.
 #pragma once
+
+#include <memory>
 
 #include "module_builder.h"
 #include "player/module_player.h"
 
 #include <gtest/gtest.h>
 
-// Keeps the image alive for as long as the player reads it.
+// A player over its image, which stays alive for as long as the player reads it. Each loaded
+// module has its own player, so two of them play side by side.
 struct LoadedModule {
     std::vector<uint8_t> image;
-    ModulePlayer* player = nullptr;
+    std::unique_ptr<ModulePlayer> player;  // null when the module is refused
 };
 
 inline LoadedModule loadModule(const TestModule& module) {
-    LoadedModule loaded{buildModule(module), nullptr};
-    if (initModulePlayer(loaded.image.data(), loaded.image.size()))
-        loaded.player = activePlayer.load(std::memory_order_acquire);
+    LoadedModule loaded{buildModule(module), std::make_unique<ModulePlayer>()};
+    if (!fillModulePlayer(*loaded.player, loaded.image.data(), loaded.image.size())) loaded.player.reset();
     return loaded;
 }
 
@@ -40,7 +42,7 @@ inline std::vector<RowStart> collectRowStarts(ModulePlayer& player, int64_t fram
             starts.push_back({done, player.orderIndex.load(), player.row.load()});
         int64_t count = player.samplesToTick == 0 ? 1 : player.samplesToTick;
         count = std::min<int64_t>({count, frames - done, 4096});
-        renderFrames(buffer.data(), static_cast<int32_t>(count));
+        mixFrames(player, buffer.data(), static_cast<int32_t>(count));
         done += count;
     }
     return starts;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "embedded_assets.h"
@@ -11,15 +12,17 @@
 
 namespace {
 
-ModulePlayer& startShippedSong() {
-    EXPECT_TRUE(initModulePlayer(moduleImage, moduleImageSize - 1));  // without the zero byte
-    return *activePlayer.load(std::memory_order_acquire);
+// A player of its own at the start of the shipped song.
+std::unique_ptr<ModulePlayer> startShippedSong() {
+    auto player = std::make_unique<ModulePlayer>();
+    EXPECT_TRUE(fillModulePlayer(*player, moduleImage, moduleImageSize));
+    return player;
 }
 
-std::vector<int16_t> renderPlain(int64_t frames) {
+std::vector<int16_t> renderPlain(ModulePlayer& player, int64_t frames) {
     std::vector<int16_t> out(2 * static_cast<std::size_t>(frames));
     for (int64_t done = 0; done < frames; done += 4096)
-        renderFrames(out.data() + 2 * done, static_cast<int32_t>(std::min<int64_t>(4096, frames - done)));
+        mixFrames(player, out.data() + 2 * done, static_cast<int32_t>(std::min<int64_t>(4096, frames - done)));
     return out;
 }
 
@@ -39,13 +42,12 @@ std::vector<int16_t> renderNoting(ModulePlayer& player, int64_t frames, RowStart
 TEST(RowStarts, SameFramesAndEveryRowAtItsFrame) {
     // 60 rows of the opening order: fewer than the ring holds, so every start is still noted.
     const int64_t frames = 60 * 3528;
-    startShippedSong();
-    const std::vector<int16_t> plain = renderPlain(frames);
-    const std::vector<RowStart> starts = collectRowStarts(startShippedSong(), frames);
+    const std::vector<int16_t> plain = renderPlain(*startShippedSong(), frames);
+    const std::vector<RowStart> starts = collectRowStarts(*startShippedSong(), frames);
     ASSERT_EQ(starts.size(), 60u);
 
     RowStartRing ring{};
-    const std::vector<int16_t> noted = renderNoting(startShippedSong(), frames, ring);
+    const std::vector<int16_t> noted = renderNoting(*startShippedSong(), frames, ring);
     EXPECT_EQ(noted, plain);
     EXPECT_EQ(ring.framesRendered, frames);
 
@@ -67,8 +69,8 @@ TEST(RowStarts, FramesBeforeTheOldestNoteOrAnEmptyRingAreNotFound) {
 
     // 100 rows: the first 36 notes have been overwritten.
     const int64_t frames = 100 * 3528;
-    const std::vector<RowStart> starts = collectRowStarts(startShippedSong(), frames);
-    renderNoting(startShippedSong(), frames, ring);
+    const std::vector<RowStart> starts = collectRowStarts(*startShippedSong(), frames);
+    renderNoting(*startShippedSong(), frames, ring);
     const int64_t oldestKept = starts[starts.size() - rowStartCapacity].frame;
     EXPECT_FALSE(findRowAt(ring, oldestKept - 1, order, row));
     ASSERT_TRUE(findRowAt(ring, oldestKept, order, row));

@@ -29,7 +29,7 @@ std::vector<int64_t> traceField(ModulePlayer& player, int32_t channel, Field fie
         values.push_back(readField(player.channels[channel], field));
         player.samplesToTick = player.samplesPerTick;
         frames.resize(2 * player.samplesPerTick);
-        renderFrames(frames.data(), player.samplesPerTick);
+        mixFrames(player, frames.data(), player.samplesPerTick);
     }
     return values;
 }

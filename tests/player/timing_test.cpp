@@ -168,8 +168,8 @@ TEST(Timing, RowLengthsAndJumps) {
 }
 
 TEST(ShippedSong, PlaysOrderZeroOnceThenLoopsOrdersOneToSixteen) {
-    ASSERT_TRUE(initModulePlayer(moduleImage, moduleImageSize));
-    ModulePlayer& player = *activePlayer.load();
+    ModulePlayer player{};
+    ASSERT_TRUE(fillModulePlayer(player, moduleImage, moduleImageSize));
     EXPECT_EQ(player.channelCount, 4);
     EXPECT_EQ(player.songLength, 17);
     EXPECT_EQ(player.patternCount, 16);

@@ -33,10 +33,10 @@ class RenderedSong : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         image = readShippedSong();
-        image.push_back(0);  // stored like the embedded copy
-        ASSERT_TRUE(initModulePlayer(image.data(), image.size()));
+        ModulePlayer player{};
+        ASSERT_TRUE(fillModulePlayer(player, image.data(), image.size()));
         samples.assign(static_cast<size_t>(ordersRendered) * orderFrames * 2, 0);
-        renderFrames(samples.data(), ordersRendered * orderFrames);
+        mixFrames(player, samples.data(), ordersRendered * orderFrames);
     }
     static size_t orderStart(int order) { return static_cast<size_t>(order) * orderFrames * 2; }
     static std::vector<uint8_t> image;

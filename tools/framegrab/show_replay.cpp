@@ -33,16 +33,15 @@ void renderAudioUpTo(ShowReplay& replay, int64_t frame) {
     const int32_t frames = static_cast<int32_t>(target - replay.audioRendered);
     if (frames <= 0) return;
     std::fill(replay.scratch.begin(), replay.scratch.end(), int16_t{0});
-    renderFrames(replay.scratch.data(), frames);
+    mixFrames(*replay.player, replay.scratch.data(), frames);
     replay.audioRendered = target;
 }
 
 FrameInputs songInputs(const ShowReplay& replay) {
-    const ModulePlayer* player = activePlayer.load(std::memory_order_acquire);
     return takePlayingInputs(displayState,
                              static_cast<float>(static_cast<double>(replay.frame) / replay.fps),
-                             player->orderIndex.load(std::memory_order_relaxed),
-                             player->row.load(std::memory_order_relaxed));
+                             replay.player->orderIndex.load(std::memory_order_relaxed),
+                             replay.player->row.load(std::memory_order_relaxed));
 }
 
 }  // namespace
@@ -65,11 +64,12 @@ void restartShow(Show& show, int32_t width, int32_t height) {
 
 ShowReplay startReplay(Show& show, int32_t width, int32_t height, int32_t fps) {
     restartShow(show, width, height);
-    if (!initModulePlayer(moduleImage, moduleImageSize)) {
+    ShowReplay replay;
+    replay.player = std::make_unique<ModulePlayer>();
+    if (!fillModulePlayer(*replay.player, moduleImage, moduleImageSize)) {
         std::fprintf(stderr, "replay: the embedded module is not supported\n");
         std::exit(1);
     }
-    ShowReplay replay;
     replay.show = &show;
     replay.fps = fps;
     replay.scratch.resize(static_cast<size_t>(audioFramesPerSecond / fps + 1) * 2);

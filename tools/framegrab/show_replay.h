@@ -10,7 +10,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "player/module_player.h"
 
 struct Show;
 
@@ -20,7 +23,8 @@ struct ShowReplay {
     int32_t fps = 60;
     int64_t frame = -1;  // the frame drawn last; -1 before the first
     int64_t audioRendered = 0;
-    std::vector<int16_t> scratch;  // one video frame's audio, thrown away
+    std::unique_ptr<ModulePlayer> player;  // the replay's own, over the embedded song
+    std::vector<int16_t> scratch;          // one video frame's audio, thrown away
 };
 
 // RGBA bytes, rows top-down, alpha opaque.
@@ -43,7 +47,7 @@ bool openReplayTarget(const char* program, int32_t maxWidth, int32_t maxHeight);
 // fresh program.
 void restartShow(Show& show, int32_t width, int32_t height);
 
-// restartShow, then the module player over the embedded song; no audio output.
+// restartShow, then a module player of the replay's own over the embedded song; no audio output.
 ShowReplay startReplay(Show& show, int32_t width, int32_t height, int32_t fps);
 
 // A size change as the F11 key makes it between two frames: the new size and the viewport,

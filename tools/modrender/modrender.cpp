@@ -145,11 +145,11 @@ int main(int argc, char** argv) {
         image = moduleImage;
         imageSize = moduleImageSize;
     }
-    if (!initModulePlayer(image, imageSize)) {
+    ModulePlayer player{};
+    if (!fillModulePlayer(player, image, imageSize)) {
         std::fprintf(stderr, "modrender: unsupported module\n");
         return 1;
     }
-    ModulePlayer& player = *activePlayer.load(std::memory_order_acquire);
 
     if (options.wavPath != nullptr && options.frames * 4 > 0xFFFFFFFFll - 36) {
         std::fprintf(stderr, "modrender: too long for a WAV file\n");
@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
                 count = player.samplesToTick;
             }
         }
-        renderFrames(buffer.data(), static_cast<int32_t>(count));
+        mixFrames(player, buffer.data(), static_cast<int32_t>(count));
         if (wav != nullptr) writeSamples(wav, buffer.data(), static_cast<int32_t>(2 * count));
         done += count;
     }
