@@ -12,7 +12,7 @@
 #include <cstdint>
 
 struct HeardClock {
-    float lastFrameTime = -1.0f;  // the time of the previous sample; negative before the first
+    double lastFrameTime = -1.0;  // the time of the previous sample; negative before the first
     int64_t lastFrame = 0;       // the previous frame sought; targets never fall below it
 };
 
@@ -21,4 +21,4 @@ constexpr double maxLookAheadSeconds = 0.05;
 
 // The output frame whose row the frame sampled at `time` shows, for a stream playing
 // `playedFrame` now. Notes the time and the frame in `clock` for the next call.
-int64_t seekHeardFrame(HeardClock& clock, float time, int64_t playedFrame);
+int64_t seekHeardFrame(HeardClock& clock, double time, int64_t playedFrame);

@@ -39,8 +39,7 @@ void renderAudioUpTo(ShowReplay& replay, int64_t frame) {
 
 FrameInputs songInputs(const ShowReplay& replay) {
     const ModulePlayer* player = activePlayer.load(std::memory_order_acquire);
-    return takePlayingInputs(displayState,
-                             static_cast<float>(static_cast<double>(replay.frame) / replay.fps),
+    return takePlayingInputs(displayState, static_cast<double>(replay.frame) / replay.fps,
                              player->orderIndex.load(std::memory_order_relaxed),
                              player->row.load(std::memory_order_relaxed));
 }
