@@ -37,8 +37,8 @@ void startPlayer() {
 
 // Renders the published player from audio frame `rendered` (counted by the player) on to
 // `target`, at most the scratch buffer's size at a time; returns the frame it stopped at.
-// With `stopAtOrderOne` it stops as soon as the song position changes to order 1, and
-// `changedAt` is the frame whose tick changed it.
+// Given `changedAt`, it stops as soon as the song position changes to order 1 and notes there
+// the frame whose tick changed it.
 int64_t renderPlayerTo(int64_t rendered, int64_t target, std::vector<int16_t>& scratch,
                        int64_t* changedAt = nullptr) {
     ModulePlayer& player = *activePlayer.load(std::memory_order_acquire);
@@ -51,9 +51,11 @@ int64_t renderPlayerTo(int64_t rendered, int64_t target, std::vector<int16_t>& s
         const int32_t frames =
             player.samplesToTick == 0
                 ? 1
-                : static_cast<int32_t>(std::min<int64_t>({target - rendered, capacity, player.samplesToTick}));
+                : static_cast<int32_t>(
+                      std::min<int64_t>({target - rendered, capacity, player.samplesToTick}));
         renderFrames(scratch.data(), frames);
-        if (changedAt != nullptr && before != 1 && player.orderIndex.load(std::memory_order_relaxed) == 1) {
+        const int32_t after = player.orderIndex.load(std::memory_order_relaxed);
+        if (changedAt != nullptr && before != 1 && after == 1) {
             *changedAt = rendered;
             return rendered + frames;
         }
@@ -69,11 +71,17 @@ struct SongLoop {
 };
 
 // Plays the song from its start into the loop's second pass; the player is started afresh after.
+// A song that does not come back to order 1 within an hour ends the process (status 1).
 SongLoop findSongLoop(std::vector<int16_t>& scratch) {
-    SongLoop loop;
-    int64_t next = 0;
-    const int64_t rendered = renderPlayerTo(0, INT64_MAX, scratch, &loop.start);
-    renderPlayerTo(rendered, INT64_MAX, scratch, &next);
+    constexpr int64_t searchFrames = 3600 * audioFramesPerSecond;
+    SongLoop loop{-1, 0};
+    int64_t next = -1;
+    const int64_t rendered = renderPlayerTo(0, searchFrames, scratch, &loop.start);
+    if (loop.start >= 0) renderPlayerTo(rendered, rendered + searchFrames, scratch, &next);
+    if (next < 0) {
+        std::fprintf(stderr, "replay: the song does not loop back to order 1\n");
+        std::exit(1);
+    }
     loop.length = next - loop.start;
     startPlayer();
     return loop;
@@ -96,12 +104,14 @@ void playSongTo(ShowReplay& replay) {
         const int64_t loops = (replay.audioOrigin - loop.start) / loop.length - 1;
         replay.audioSkipped = loops * loop.length;
     }
-    replay.audioRendered = renderPlayerTo(0, replay.audioOrigin - replay.audioSkipped, replay.scratch);
+    replay.audioRendered =
+        renderPlayerTo(0, replay.audioOrigin - replay.audioSkipped, replay.scratch);
 }
 
 FrameInputs songInputs(const ShowReplay& replay) {
     const ModulePlayer* player = activePlayer.load(std::memory_order_acquire);
-    return takePlayingInputs(displayState, replay.origin + static_cast<double>(replay.frame) / replay.fps,
+    const double time = replay.origin + static_cast<double>(replay.frame) / replay.fps;
+    return takePlayingInputs(displayState, time,
                              player->orderIndex.load(std::memory_order_relaxed),
                              player->row.load(std::memory_order_relaxed));
 }
