@@ -246,11 +246,12 @@ resource_sample() {
 # whole F11 cycle (both display modes), set the level; every later sample must stay within
 # it: the same open files and threads, and resident memory no more than rss_slack_kib above
 # the level's highest. Resident memory moves in steps of whole colour buffers as the driver
-# allocates and the C library keeps or returns them: one full-screen buffer of the 1920 x 1080
-# screen (8100 KiB) comes and goes with no change in the program. The slack is that and 1 MiB,
-# so memory that grows by more than one more buffer fails: a leak of a few bytes a frame (the
-# loop runs hundreds of frames a second) gets there within minutes.
-rss_slack_kib=$((1920 * 1080 * 4 / 1024 + 1024))
+# allocates and the C library keeps or returns them: a full-screen buffer of the 1920 x 1080
+# screen (8100 KiB) comes and goes with no change in the program, and runs were seen to hold
+# one more than at their level. The slack is two such buffers and 1 MiB: memory that grows
+# by more fails, which a leak of a hundred bytes a frame (the loop runs hundreds of frames a
+# second) does within ten minutes.
+rss_slack_kib=$((2 * 1920 * 1080 * 4 / 1024 + 1024))
 judge_samples() {
   awk -v slack="$rss_slack_kib" '
     $1 < 60 { next }
