@@ -317,13 +317,14 @@ scenario_soak() {
   judge_samples || flat=$?
   echo "frames compared: $((seconds * 44100)), F11 presses: $presses," \
     "server underruns: $underruns, longest machine stall: $stall ms"
+  # Grown resources are intro's own, whatever the machine did meanwhile.
+  [ "$flat" -eq 0 ] || fail "intro's resources grew after the first minute"
   if [ "$underruns" -gt 0 ] && [ "$stall" -ge "$machine_stall_ms" ]; then
     run_again_or_skip "the stream ran dry in a run where the machine held a real-time thread off its CPU for $stall ms"
   fi
   [ "$status" -ne 2 ] || fail "the capture did not reach ${seconds}s of sound in time"
   [ "$status" -eq 0 ] || fail "the captured audio is not the song (status $status)"
   [ "$underruns" -eq 0 ] || fail "the stream ran dry $underruns times"
-  [ "$flat" -eq 0 ] || fail "intro's resources grew after the first minute"
   press Escape
   expect_exit_status 0
 }
