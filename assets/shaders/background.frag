@@ -1,5 +1,7 @@
 // Two distance fields, a rotating square and a pulsing circle on mirrored paths, each turned
 // into colour bands that travel outwards with time; the two colours are multiplied.
+// "time" arrives reduced modulo 2 pi (backgroundPeriodSeconds): every term in time must repeat
+// after 2 pi seconds, or the picture jumps where the time wraps.
 #ifdef GL_FRAGMENT_PRECISION_HIGH
 precision highp float;
 #else

@@ -187,7 +187,7 @@ void drawLayers(float t, int count) {
     glClear(GL_COLOR_BUFFER_BIT);
     if (count == 0) return;
     const ScreenLayout screen = screenLayoutOf(displayState);
-    const float sceneSeconds = t - show.director.mainSceneStart;
+    const double sceneSeconds = t - show.director.mainSceneStart;
     updateCamera(show.camera, sceneSeconds);
     if (count == 1) {
         drawFloor(show.floor, show.camera);

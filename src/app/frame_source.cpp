@@ -30,7 +30,7 @@ HeardClock heardClock;
 }  // namespace
 
 FrameInputs sampleFrameInputs(DisplayState& display) {
-    FrameInputs inputs = takeDisplayInputs(display, static_cast<float>(glfwGetTime()));
+    FrameInputs inputs = takeDisplayInputs(display, glfwGetTime());
     inputs.playing = isPlaying();
     if (!inputs.playing) return inputs;
     const ModulePlayer* player = activePlayer.load(std::memory_order_acquire);

@@ -2,6 +2,8 @@
 
 #include <GLES3/gl3.h>
 
+#include <cmath>
+
 #include "gfx/shader_program.h"
 #include "shader_sources.h"
 
@@ -31,9 +33,9 @@ void sendBackgroundSize(Background& background, ScreenLayout screen) {
     background.resHeight = screen.height;
 }
 
-void drawBackground(Background& background, float sceneSeconds) {
+void drawBackground(Background& background, double sceneSeconds) {
     useProgram(background.quad.program->id);
     glBindVertexArray(background.quad.mesh.vao);
-    setUniform(background.time, sceneSeconds);
+    setUniform(background.time, static_cast<float>(std::fmod(sceneSeconds, backgroundPeriodSeconds)));
     glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
 }

@@ -115,7 +115,7 @@ int32_t backgroundRows(const Camera& camera, ScreenLayout screen) {
     return rows <= 0.0f ? 0 : static_cast<int32_t>(rows);
 }
 
-void drawBackgroundAndFloor(Background& background, Floor& floor, const Camera& camera, float sceneSeconds,
+void drawBackgroundAndFloor(Background& background, Floor& floor, const Camera& camera, double sceneSeconds,
                             int32_t rows, ScreenLayout screen) {
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, screen.height - rows, screen.width, rows);

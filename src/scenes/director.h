@@ -12,14 +12,17 @@ constexpr int32_t openingScene = 0;
 constexpr int32_t mainScene = 1;
 
 struct SceneDirector {
-    float timeNow = 0.0f;         // clock of the current frame, seconds
+    // Clock values are kept in double precision: the program may run for weeks, and a float
+    // has a step of 31 ms after three days. What a frame needs in single precision it forms
+    // as a difference from one of these, in double, and converts only then.
+    double timeNow = 0.0;         // clock of the current frame, seconds
     int32_t orderNow = 0;         // order index last sampled
     int32_t orderBefore = 0;      // order index sampled on the previous playing frame
     int32_t rowNow = 0;           // row last sampled
     int32_t rowBefore = 0;        // row sampled on the previous playing frame
     int32_t scene = openingScene;
     int32_t sceneLastFrame = -1;  // scene at the end of the previous frame
-    float mainSceneStart = 0.0f;  // timeNow at the latest entry into scene 1
+    double mainSceneStart = 0.0;  // timeNow at the latest entry into scene 1
     bool overlayOn = false;       // the badge is drawn every frame; set on the first entry
 };
 

@@ -17,6 +17,8 @@ constexpr Vec3 byteColour(int r, int g, int b) {
 
 constexpr float cameraRadius = 10.0f;
 constexpr float cameraRadiansPerSecond = 0.4f;  // one turn about every 15.7 seconds
+// The time of one turn, 5 pi seconds at this speed.
+constexpr double cameraTurnSeconds = 2.0 * std::numbers::pi / cameraRadiansPerSecond;
 constexpr float fieldOfViewRadians = 60.0f * std::numbers::pi_v<float> / 180.0f;
 constexpr float nearPlane = 0.1f;
 constexpr float farPlane = 1000.0f;
@@ -85,8 +87,9 @@ void updateFloorProjection(Camera& camera, const Floor& floor, ScreenLayout scre
     setMat4(floor.program->id, "projection", camera.projection);
 }
 
-void updateCamera(Camera& camera, float sceneSeconds) {
-    const float angle = sceneSeconds * cameraRadiansPerSecond;
+void updateCamera(Camera& camera, double sceneSeconds) {
+    const float turnSeconds = static_cast<float>(std::fmod(sceneSeconds, cameraTurnSeconds));
+    const float angle = turnSeconds * cameraRadiansPerSecond;
     camera.eye.x = cameraRadius * std::sin(angle);
     camera.eye.z = cameraRadius * std::cos(angle);
     camera.view = lookAt(camera.eye, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});

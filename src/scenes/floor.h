@@ -51,7 +51,9 @@ void createFloor(Floor& floor);
 // Perspective projection for the screen, uploaded to the floor program.
 void updateFloorProjection(Camera& camera, const Floor& floor, ScreenLayout screen);
 
-// Eye and view matrix for `sceneSeconds` since the main scene was entered.
-void updateCamera(Camera& camera, float sceneSeconds);
+// Eye and view matrix for `sceneSeconds` since the main scene was entered. The orbit repeats
+// after one turn, so the angle is formed from the scene time reduced modulo a turn's time, in
+// double, and keeps its precision however long the scene has run.
+void updateCamera(Camera& camera, double sceneSeconds);
 
 void drawFloor(Floor& floor, const Camera& camera);

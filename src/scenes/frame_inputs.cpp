@@ -2,7 +2,7 @@
 
 #include "gfx/display_state.h"
 
-FrameInputs takeDisplayInputs(DisplayState& display, float time) {
+FrameInputs takeDisplayInputs(DisplayState& display, double time) {
     FrameInputs inputs;
     inputs.time = time;
     inputs.screen = screenLayoutOf(display);
@@ -11,7 +11,7 @@ FrameInputs takeDisplayInputs(DisplayState& display, float time) {
     return inputs;
 }
 
-FrameInputs takePlayingInputs(DisplayState& display, float time, int32_t orderIndex,
+FrameInputs takePlayingInputs(DisplayState& display, double time, int32_t orderIndex,
                               int32_t row) {
     FrameInputs inputs = takeDisplayInputs(display, time);
     inputs.playing = true;

@@ -10,7 +10,7 @@
 struct DisplayState;
 
 struct FrameInputs {
-    float time = 0.0f;           // seconds
+    double time = 0.0;           // seconds on the program's clock, which never restarts
     ScreenLayout screen;         // size and UI scale the frame is drawn at
     bool layoutChanged = false;  // the display changed size or mode since the last frame
     bool playing = false;        // the audio stream plays
@@ -21,8 +21,8 @@ struct FrameInputs {
 
 // The display's part of a frame's inputs at `time`: its size and UI scale, and its layout
 // change, which this takes (clears), so that the next frame sees only a new one.
-FrameInputs takeDisplayInputs(DisplayState& display, float time);
+FrameInputs takeDisplayInputs(DisplayState& display, double time);
 
 // The same with the song playing at `orderIndex`, `row`.
-FrameInputs takePlayingInputs(DisplayState& display, float time, int32_t orderIndex,
+FrameInputs takePlayingInputs(DisplayState& display, double time, int32_t orderIndex,
                               int32_t row);

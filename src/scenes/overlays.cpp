@@ -55,8 +55,8 @@ void bindBadge(const Badge& badge) {
 
 // One step of the rise: from one badge height below rest, eased up along cos(2 x elapsed);
 // the step that reaches rest ends the rise for good.
-void riseBadge(Badge& badge, float time, ScreenLayout screen) {
-    float e = std::cos((time - badge.riseStart) * riseSpeed);
+void riseBadge(Badge& badge, double time, ScreenLayout screen) {
+    float e = std::cos(static_cast<float>(time - badge.riseStart) * riseSpeed);
     if (e <= riseEndValue) {
         badge.rising = false;
         e = 0.0f;
@@ -124,7 +124,7 @@ void drawLogo(const Logo& logo) {
     glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
 }
 
-void drawBadgeFrame(Badge& badge, float time, ScreenLayout screen, bool layoutChanged) {
+void drawBadgeFrame(Badge& badge, double time, ScreenLayout screen, bool layoutChanged) {
     bindBadge(badge);
     if (badge.rising) riseBadge(badge, time, screen);
     if (layoutChanged) restBadge(badge, screen);

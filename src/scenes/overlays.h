@@ -32,7 +32,7 @@ struct Badge {
     Quad quad;
     Vec2 restPosition;       // top-left corner at rest, pixels
     bool rising = false;     // armed once by start-up, cleared when the rise ends
-    float riseStart = 0.0f;  // time of the latest entry into the main scene
+    double riseStart = 0.0;  // clock time of the latest entry into the main scene, seconds
     // Sent during the rise and on screen changes only.
     CachedUniform projection;
     CachedUniform model;
@@ -63,4 +63,4 @@ void drawLogo(const Logo& logo);
 // One frame of the badge at `time`: while it rises, the next step of the rise (eased up from one
 // badge height below rest, ending for good at rest); on a changed screen, its new resting
 // place at once; then the draw.
-void drawBadgeFrame(Badge& badge, float time, ScreenLayout screen, bool layoutChanged);
+void drawBadgeFrame(Badge& badge, double time, ScreenLayout screen, bool layoutChanged);

@@ -56,7 +56,7 @@ void drawMainScene(Show& show, const FrameInputs& inputs) {
         updateLayout(show, inputs.screen);
         show.layoutPending = false;
     }
-    const float sceneSeconds = show.director.timeNow - show.director.mainSceneStart;
+    const double sceneSeconds = show.director.timeNow - show.director.mainSceneStart;
     updateCamera(show.camera, sceneSeconds);
     stepTextPages(show.pages, show.director.timeNow, inputs.screen);
     drawBackgroundAndFloor(show.background, show.floor, show.camera, sceneSeconds,

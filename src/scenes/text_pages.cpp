@@ -24,7 +24,7 @@ Vec2 textScaleFor(ScreenLayout screen) {
 }
 
 // The new page becomes the shown one, centred, just outside the right edge.
-void finishLeaving(TextPager& pager, float now, ScreenLayout screen) {
+void finishLeaving(TextPager& pager, double now, ScreenLayout screen) {
     pager.slideOffset = static_cast<float>(screen.width);
     showCurrentPage(pager);
     centreShownPage(pager, screen);
@@ -72,7 +72,7 @@ PageExtent measurePage(const char* text) {
     return extent;
 }
 
-void resetTextPages(TextPager& pager, float now, ScreenLayout screen) {
+void resetTextPages(TextPager& pager, double now, ScreenLayout screen) {
     pager.pageText = textPages[0];
     pager.pageTimer = now;
     pager.textScale = textScaleFor(screen);
@@ -105,9 +105,10 @@ void centreShownPage(TextPager& pager, ScreenLayout screen) {
                         static_cast<float>((screen.height - blockHeight) / 2.0)};
 }
 
-void stepTextPages(TextPager& pager, float now, ScreenLayout screen) {
+void stepTextPages(TextPager& pager, double now, ScreenLayout screen) {
     const float width = static_cast<float>(screen.width);
-    float elapsed = now - pager.pageTimer;
+    // The phase time is small; the clock readings it comes from need not be.
+    float elapsed = static_cast<float>(now - pager.pageTimer);
 
     if (elapsed > pageSeconds) {
         // The page that leaves stays the shown one until it is out of the window.

@@ -15,7 +15,7 @@ struct TextPager {
     int16_t pageIndex = 0;            // the current page in textPages, 0..6
     const char* pageText = nullptr;   // the current page (chosen last); null before the reset
     const char* shownText = nullptr;  // the page that is drawn (laid out last)
-    float pageTimer = 0.0f;           // start of the current phase, seconds
+    double pageTimer = 0.0;           // start of the current phase, seconds on the clock
     float slideOffset = 0.0f;         // pixels added to the text's x position
     Vec2 textScale;                   // 2 x uiScale on both axes
     Vec2 textOrigin;                  // top-left of the centred page, pixels, y down
@@ -34,7 +34,7 @@ struct PageExtent {
 PageExtent measurePage(const char* text);
 
 // Page 0 becomes current and enters from the right; the phase starts at `now`.
-void resetTextPages(TextPager& pager, float now, ScreenLayout screen);
+void resetTextPages(TextPager& pager, double now, ScreenLayout screen);
 
 // Text scale from the screen's UI scale, then the current page shown and centred.
 void updateTextPageLayout(TextPager& pager, ScreenLayout screen);
@@ -46,7 +46,7 @@ void showCurrentPage(TextPager& pager);
 void centreShownPage(TextPager& pager, ScreenLayout screen);
 
 // Advances the page cycle and the slide for the frame at `now` (seconds).
-void stepTextPages(TextPager& pager, float now, ScreenLayout screen);
+void stepTextPages(TextPager& pager, double now, ScreenLayout screen);
 
 // The shown page's glyph quads (shadow, then text) and what they were laid out from.
 struct PageDrawing {

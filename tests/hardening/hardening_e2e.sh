@@ -9,6 +9,10 @@
 #       thread sleeps, the keys still work and Escape ends with status 0.
 #   hardening_e2e.sh hostile_keys
 #       hundreds of F11 presses, held keys, unrelated keys and a held Escape.
+#   hardening_e2e.sh soak SECONDS
+#       SECONDS of playback with F11 every 20 s; intro's resident memory, open files and
+#       threads sampled every 10 s must stay flat after the first minute; no underrun, and the
+#       sound bit-exact for the whole run. scripts/soak runs it for 10 minutes.
 # A playback run whose stream ran dry in a run where the machine held a real-time thread off its
 # CPU for tens of milliseconds (harness/stalls.sh) is not judged: it is run again, up to three
 # attempts, and the test is skipped (status 77) with the reason when none could be judged.
@@ -212,12 +216,113 @@ scenario_hostile_keys() {
   [ ! -s "$e2e_dir/intro.err" ] || fail "intro wrote on standard error: $(cat "$e2e_dir/intro.err")"
 }
 
+# One sample of intro's resources: "RSS_KIB FILES THREADS".
+resource_sample() {
+  local rss threads files
+  rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$intro_pid/status" 2>/dev/null) || true
+  threads=$(awk '/^Threads:/ { print $2 }' "/proc/$intro_pid/status" 2>/dev/null) || true
+  files=$(find "/proc/$intro_pid/fd" -mindepth 1 -maxdepth 1 2>/dev/null | wc -l)
+  [ -n "$rss" ] && [ -n "$threads" ] || fail "intro ended during the soak"
+  echo "$rss $files $threads"
+}
+
+# Judges the samples in $e2e_dir/samples.txt ("SECONDS RSS_KIB FILES THREADS" a line) taken
+# after the first minute, when start-up, the first entry into the main scene and the first
+# display-mode changes have made every resource intro keeps. The first 40 s after that, one
+# whole F11 cycle (both display modes), set the level; every later sample must stay within
+# it: the same open files and threads, and resident memory no more than rss_slack_kib above
+# the level's highest. Resident memory moves in steps of whole colour buffers as the driver
+# allocates and the C library keeps or returns them: a full-screen buffer of the 1920 x 1080
+# screen (8100 KiB) comes and goes with no change in the program, and runs were seen to hold
+# one more than at their level. The slack is two such buffers and 1 MiB: memory that grows
+# by more fails, which a leak of a hundred bytes a frame (the loop runs hundreds of frames a
+# second) does within ten minutes.
+rss_slack_kib=$((2 * 1920 * 1080 * 4 / 1024 + 1024))
+judge_samples() {
+  awk -v slack="$rss_slack_kib" '
+    $1 < 60 { next }
+    $1 < 100 {
+      if (!level) { files = $3; threads = $4 }
+      level = 1
+      if ($2 > rss) rss = $2
+      if ($3 != files || $4 != threads) { print "open files or threads changed within the level: " $0; bad = 1 }
+      next
+    }
+    {
+      later = 1
+      if ($3 != files) { print "at " $1 " s: " $3 " open files, " files " at the level"; bad = 1 }
+      if ($4 != threads) { print "at " $1 " s: " $4 " threads, " threads " at the level"; bad = 1 }
+      if ($2 > rss + slack) { print "at " $1 " s: resident " $2 " KiB, level " rss " KiB"; bad = 1 }
+      if ($2 > highest) highest = $2
+    }
+    END {
+      if (!later) { print "too short: no sample after the level"; exit 1 }
+      if (rss > highest) highest = rss
+      printf "after the first minute: resident at most %d KiB (level %d KiB), %d open files, %d threads\n", highest, rss, files, threads
+      exit bad
+    }' "$e2e_dir/samples.txt"
+}
+
+scenario_soak() {
+  local seconds=$1
+  [ "$seconds" -ge 120 ] || { echo "soak: at least 120 s (a minute to settle, a level, a check)" >&2; exit 2; }
+  start_display
+  start_sound_server
+  render_reference "$seconds"
+  start_stall_watch
+  start_focused_intro raised
+
+  # A sample every 10 s from intro's start, an F11 after every second one; the geometry is
+  # checked after each press.
+  local started=$SECONDS presses=0 elapsed=0 sample
+  : >"$e2e_dir/samples.txt"
+  echo "seconds rss_kib files threads"
+  while [ "$elapsed" -lt "$seconds" ]; do
+    elapsed=$((elapsed + 10))
+    while [ $((SECONDS - started)) -lt "$elapsed" ]; do sleep 0.2; done
+    process_ended "$intro_pid" && fail "intro ended during the soak"
+    sample=$(resource_sample)
+    echo "$elapsed $sample" | tee -a "$e2e_dir/samples.txt"
+    if ((elapsed % 20 == 0)); then
+      press F11
+      presses=$((presses + 1))
+      expect_geometry "$intro_window_id" "$(geometry_after_presses "$presses")"
+    fi
+  done
+
+  # The whole capture from the song's first frame, once it holds SECONDS of sound.
+  local status=2 deadline=$((SECONDS + 60))
+  while [ "$status" -eq 2 ] && [ "$SECONDS" -lt "$deadline" ]; do
+    status=0
+    compare_capture "$seconds" || status=$?
+    [ "$status" -eq 2 ] && sleep 1
+  done
+  local underruns stall flat=0
+  underruns=$(count_underruns)
+  stall=$(longest_stall_ms)
+  judge_samples || flat=$?
+  echo "frames compared: $((seconds * 44100)), F11 presses: $presses," \
+    "server underruns: $underruns, longest machine stall: $stall ms"
+  # Grown resources are intro's own, whatever the machine did meanwhile.
+  [ "$flat" -eq 0 ] || fail "intro's resources grew after the first minute"
+  if [ "$underruns" -gt 0 ] && [ "$stall" -ge "$machine_stall_ms" ]; then
+    run_again_or_skip "the stream ran dry in a run where the machine held a real-time thread off its CPU for $stall ms"
+  fi
+  [ "$status" -ne 2 ] || fail "the capture did not reach ${seconds}s of sound in time"
+  [ "$status" -eq 0 ] || fail "the captured audio is not the song (status $status)"
+  [ "$underruns" -eq 0 ] || fail "the stream ran dry $underruns times"
+  press Escape
+  expect_exit_status 0
+}
+
 case "${1:-}" in
+  soak) [ $# -ge 2 ] || { echo "usage: hardening_e2e.sh soak SECONDS" >&2; exit 2; }
+    scenario_soak "$2" ;;
   playback) [ $# -ge 2 ] || { echo "usage: hardening_e2e.sh playback SECONDS [loaded]" >&2; exit 2; }
     scenario_playback "$2" "${3:-}" ;;
   server_killed) scenario_server_killed "${2:-KILL}" ;;
   hostile_keys) scenario_hostile_keys ;;
-  *) echo "usage: hardening_e2e.sh playback SECONDS [loaded] | server_killed KILL|TERM | hostile_keys" >&2
+  *) echo "usage: hardening_e2e.sh playback SECONDS [loaded] | server_killed KILL|TERM | hostile_keys | soak SECONDS" >&2
      exit 2 ;;
 esac
 echo "PASS: $*"

@@ -144,4 +144,16 @@ TEST(OrbitCamera, CirclesTheOriginAtHeightFour) {
     }
 }
 
+// Days into the main scene the eye is still where the orbit puts it, to the precision of the
+// first minutes: the angle is not formed from a clock that has lost its fractions.
+TEST(OrbitCamera, KeepsItsPrecisionAfterDays) {
+    Camera camera;
+    for (const double t : {3 * 86400.0 + 1.0, 3 * 86400.0 + 7.85, 30 * 86400.0 + 20.0}) {
+        updateCamera(camera, t);
+        const double angle = t * static_cast<double>(0.4f);
+        EXPECT_NEAR(camera.eye.x, 10.0 * std::sin(angle), 2e-5) << t;
+        EXPECT_NEAR(camera.eye.z, 10.0 * std::cos(angle), 2e-5) << t;
+    }
+}
+
 }  // namespace

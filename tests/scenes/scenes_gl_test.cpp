@@ -313,6 +313,28 @@ TEST(Background, PaintsTheTwoDistanceFieldsAsTravellingBands) {
     }
 }
 
+// After days in the main scene the background is the picture of the same moment into its
+// 2 pi period: the shader's time is reduced in double before it is sent, and loses nothing.
+TEST(Background, DrawsTheSamePictureAfterDaysOfWholePeriods) {
+    startTestShow(640, 480);
+    for (const double t : {1.3, 4.7}) {
+        clearTo(magenta);
+        drawBackground(show.background, t);
+        const Frame early = grab();
+        for (const double days : {3.0, 30.0}) {
+            const double periods = std::floor(days * 86400.0 / backgroundPeriodSeconds);
+            clearTo(magenta);
+            drawBackground(show.background, periods * backgroundPeriodSeconds + t);
+            const Frame late = grab();
+            int32_t largest = 0;
+            for (size_t i = 0; i < early.bytes.size(); ++i) {
+                largest = std::max(largest, std::abs(early.bytes[i] - late.bytes[i]));
+            }
+            EXPECT_LE(largest, 1) << "t " << t << " after " << periods << " periods";
+        }
+    }
+}
+
 TEST(TextPages, PageIsDrawnCentredWithItsShadowAndSlides) {
     startTestShow(640, 480);
     const auto isWhite = [](Rgba c) { return c.r == 255 && c.g == 255 && c.b == 255; };

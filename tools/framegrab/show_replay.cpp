@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 
 #include "embedded_assets.h"
@@ -27,19 +28,90 @@ void forgetEarlierShow(Show& show) {
     glDisable(GL_SCISSOR_TEST);
 }
 
-// The song position after exactly `frame` video frames of audio.
+// `player` filled afresh over the embedded song, at its start.
+void startPlayer(ModulePlayer& player) {
+    if (!fillModulePlayer(player, moduleImage, moduleImageSize)) {
+        std::fprintf(stderr, "replay: the embedded module is not supported\n");
+        std::exit(1);
+    }
+}
+
+// Renders `player` from audio frame `rendered` (counted by the player) on to
+// `target`, at most the scratch buffer's size at a time; returns the frame it stopped at.
+// Given `changedAt`, it stops as soon as the song position changes to order 1 and notes there
+// the frame whose tick changed it.
+int64_t renderPlayerTo(ModulePlayer& player, int64_t rendered, int64_t target,
+                       std::vector<int16_t>& scratch, int64_t* changedAt = nullptr) {
+    const int32_t capacity = static_cast<int32_t>(scratch.size() / 2);
+    while (rendered < target) {
+        // A tick runs on the first frame of a call that starts where one is due: a call is
+        // either that one frame or cut where the next tick is due, so a position change is
+        // known to the frame.
+        const int32_t before = player.orderIndex.load(std::memory_order_relaxed);
+        const int32_t frames =
+            player.samplesToTick == 0
+                ? 1
+                : static_cast<int32_t>(
+                      std::min<int64_t>({target - rendered, capacity, player.samplesToTick}));
+        mixFrames(player, scratch.data(), frames);
+        const int32_t after = player.orderIndex.load(std::memory_order_relaxed);
+        if (changedAt != nullptr && before != 1 && after == 1) {
+            *changedAt = rendered;
+            return rendered + frames;
+        }
+        rendered += frames;
+    }
+    return rendered;
+}
+
+// The song's loop: the audio frame of its first change to order 1, and the frames to the next.
+struct SongLoop {
+    int64_t start = 0;
+    int64_t length = 0;
+};
+
+// Plays the song from its start into the loop's second pass; the player is started afresh after.
+// A song that does not come back to order 1 within an hour ends the process (status 1).
+SongLoop findSongLoop(ModulePlayer& player, std::vector<int16_t>& scratch) {
+    constexpr int64_t searchFrames = 3600 * audioFramesPerSecond;
+    SongLoop loop{-1, 0};
+    int64_t next = -1;
+    const int64_t rendered = renderPlayerTo(player, 0, searchFrames, scratch, &loop.start);
+    if (loop.start >= 0) renderPlayerTo(player, rendered, rendered + searchFrames, scratch, &next);
+    if (next < 0) {
+        std::fprintf(stderr, "replay: the song does not loop back to order 1\n");
+        std::exit(1);
+    }
+    loop.length = next - loop.start;
+    startPlayer(player);
+    return loop;
+}
+
+// The song position after exactly `frame` video frames of audio from the origin.
 void renderAudioUpTo(ShowReplay& replay, int64_t frame) {
-    const int64_t target = frame * audioFramesPerSecond / replay.fps;
-    const int32_t frames = static_cast<int32_t>(target - replay.audioRendered);
-    if (frames <= 0) return;
-    std::fill(replay.scratch.begin(), replay.scratch.end(), int16_t{0});
-    mixFrames(*replay.player, replay.scratch.data(), frames);
-    replay.audioRendered = target;
+    const int64_t target =
+        replay.audioOrigin + frame * audioFramesPerSecond / replay.fps - replay.audioSkipped;
+    if (target <= replay.audioRendered) return;
+    replay.audioRendered =
+        renderPlayerTo(*replay.player, replay.audioRendered, target, replay.scratch);
+}
+
+// The player at the position of `audioOrigin` frames of song: rendered there while that lies
+// before the loop's second pass; beyond, to the same place in the second pass, the whole loops
+// in between skipped.
+void playSongTo(ShowReplay& replay) {
+    const SongLoop loop = findSongLoop(*replay.player, replay.scratch);
+    if (replay.audioOrigin >= loop.start + loop.length) {
+        const int64_t loops = (replay.audioOrigin - loop.start) / loop.length - 1;
+        replay.audioSkipped = loops * loop.length;
+    }
+    replay.audioRendered = renderPlayerTo(*replay.player, 0,
+                                          replay.audioOrigin - replay.audioSkipped, replay.scratch);
 }
 
 FrameInputs songInputs(const ShowReplay& replay) {
-    return takePlayingInputs(displayState,
-                             static_cast<float>(static_cast<double>(replay.frame) / replay.fps),
+    const double time = replay.origin + static_cast<double>(replay.frame) / replay.fps;
+    return takePlayingInputs(displayState, time,
                              replay.player->orderIndex.load(std::memory_order_relaxed),
                              replay.player->row.load(std::memory_order_relaxed));
 }
@@ -62,18 +134,25 @@ void restartShow(Show& show, int32_t width, int32_t height) {
     startShow(show, screenLayoutOf(displayState));
 }
 
-ShowReplay startReplay(Show& show, int32_t width, int32_t height, int32_t fps) {
+ShowReplay startReplay(Show& show, int32_t width, int32_t height, int32_t fps, double origin) {
     restartShow(show, width, height);
     ShowReplay replay;
     replay.player = std::make_unique<ModulePlayer>();
-    if (!fillModulePlayer(*replay.player, moduleImage, moduleImageSize)) {
-        std::fprintf(stderr, "replay: the embedded module is not supported\n");
-        std::exit(1);
-    }
+    startPlayer(*replay.player);
     replay.show = &show;
     replay.fps = fps;
     replay.scratch.resize(static_cast<size_t>(audioFramesPerSecond / fps + 1) * 2);
+    replay.origin = origin;
+    replay.audioOrigin = std::llround(origin * audioFramesPerSecond);
+    if (replay.audioOrigin > 0) playSongTo(replay);
     return replay;
+}
+
+int64_t songLoopFrames() {
+    ModulePlayer player;
+    startPlayer(player);
+    std::vector<int16_t> scratch(2 * audioFramesPerSecond);
+    return findSongLoop(player, scratch).length;
 }
 
 void resizeReplay(int32_t width, int32_t height) {

@@ -4,6 +4,13 @@
 // scratch buffer, so the song position on frame k is that of k / fps seconds of delivered
 // audio. The stream counts as playing throughout.
 //
+// A replay may start at a clock origin, as a program would that has already played that long:
+// the clock on frame k reads origin + k / fps, and the song position is that of as much
+// delivered audio. The song plays its first order once and then loops, so the player is brought
+// there by playing into the loop once and skipping whole loops, never by rendering days of
+// audio. The show sees nothing else: a clock and a song position, as from a program that long
+// running.
+//
 // The show itself belongs to the caller; the replay starts it as the program does (startShow)
 // and hands each frame its inputs.
 // Main thread, with the context of openReplayTarget current.
@@ -22,6 +29,11 @@ struct ShowReplay {
     Show* show = nullptr;
     int32_t fps = 60;
     int64_t frame = -1;  // the frame drawn last; -1 before the first
+    double origin = 0.0;  // the clock on frame 0, seconds
+    // Audio frames the song has played by frame 0, and those the player rendered: the two
+    // differ by whole loops of the song, which the player skips.
+    int64_t audioOrigin = 0;
+    int64_t audioSkipped = 0;
     int64_t audioRendered = 0;
     std::unique_ptr<ModulePlayer> player;  // the replay's own, over the embedded song
     std::vector<int16_t> scratch;          // one video frame's audio, thrown away
@@ -47,8 +59,12 @@ bool openReplayTarget(const char* program, int32_t maxWidth, int32_t maxHeight);
 // fresh program.
 void restartShow(Show& show, int32_t width, int32_t height);
 
-// restartShow, then a module player of the replay's own over the embedded song; no audio output.
-ShowReplay startReplay(Show& show, int32_t width, int32_t height, int32_t fps);
+// restartShow, then a module player of the replay's own over the embedded song; no audio output. The clock starts
+// at `origin` seconds, with the song played for as long.
+ShowReplay startReplay(Show& show, int32_t width, int32_t height, int32_t fps, double origin = 0.0);
+
+// The length of the song's loop in audio frames: from its first change to order 1 to the next.
+int64_t songLoopFrames();
 
 // A size change as the F11 key makes it between two frames: the new size and the viewport,
 // with layoutChanged set for the next frame.
