@@ -338,7 +338,7 @@ TEST(TextPages, PageIsDrawnCentredWithItsShadowAndSlides) {
     // Page 0 at rest: 28 cells of 20 x 32 pixels from (40, 192), four lines.
     show.pages.slideOffset = 0.0f;
     clearTo(magenta);
-    drawTextPage(show.pages, show.pageDrawing, *show.text, screen());
+    drawTextPage(show.pages, show.pageDrawing, show.text, screen());
     const Frame frame = grab();
     const Extent rest = whiteExtent(frame);
     ASSERT_GT(rest.white, 1000);
@@ -364,7 +364,7 @@ TEST(TextPages, PageIsDrawnCentredWithItsShadowAndSlides) {
     // Sliding moves the whole page right by the offset.
     show.pages.slideOffset = 200.0f;
     clearTo(magenta);
-    drawTextPage(show.pages, show.pageDrawing, *show.text, screen());
+    drawTextPage(show.pages, show.pageDrawing, show.text, screen());
     const Extent slid = whiteExtent(grab());
     EXPECT_EQ(slid.left, rest.left + 200);
     EXPECT_EQ(slid.top, rest.top);
@@ -467,9 +467,9 @@ TEST(Director, SizeChangeDuringTheOpeningReachesTheMainScene) {
     drawFrame(8.0f, 1, 0);
     const Frame frame = grab();
     // Background, floor, logo and text all use the new size on the first main-scene frame.
-    const GLuint background = show.background.quad.program->id;
+    const GLuint background = show.background.quad.program.id;
     EXPECT_EQ(uniformOf(background, "res", 3), (std::vector<float>{1920.0f, 1080.0f, 0.0f}));
-    EXPECT_FLOAT_EQ(uniformOf(show.floor.program->id, "projection", 16)[0],
+    EXPECT_FLOAT_EQ(uniformOf(show.floor.program.id, "projection", 16)[0],
                     1.7320509f / 1920.0f * 1080.0f);
     EXPECT_EQ(compareDrawn(frame, logoPicture, 640, 0, 2, nullptr).wrong, 0);
     EXPECT_FLOAT_EQ(show.pages.textScale.x, 4.0f);
