@@ -1,10 +1,10 @@
 // intro: brings up the window, the GL resources, the audio output and the player in a fixed
-// order, then draws until the window is asked to close. Every way out goes through exit();
+// order, then draws until the window is asked to close. A set-up failure ends in fail(); every
+// way out goes through exit();
 // nothing is released, the process exit does that.
 #include <GLFW/glfw3.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 
 #include "app/frame_source.h"
@@ -13,6 +13,7 @@
 #include "embedded_assets.h"
 #include "audio/audio_output.h"
 #include "gfx/display_state.h"
+#include "gfx/fail.h"
 #include "player/module_player.h"
 #include "player/row_starts.h"
 #include "scenes/show.h"
@@ -25,11 +26,6 @@ Show show;
 
 // GLFW errors are detected by the results of the calls that matter; the rest are noise.
 void onGlfwError(int, const char*) {}
-
-[[noreturn]] void fail(const char* what) {
-    std::fprintf(stderr, "intro: %s\n", what);
-    std::exit(1);
-}
 
 // Fullscreen on the primary monitor at its current resolution, or the 640 x 480 window when
 // there is no monitor or no mode to go fullscreen on.

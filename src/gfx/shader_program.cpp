@@ -1,19 +1,13 @@
 #include "gfx/shader_program.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+
+#include "gfx/fail.h"
 
 namespace {
 
 constexpr GLsizei logCapacity = 256;  // terminator included: at most 255 characters of log
-
-// The exact diagnostics have been written by now; one more line says what failed, then the
-// process ends with a failure status.
-[[noreturn]] void failBuild(const char* what) {
-    std::fprintf(stderr, "intro: cannot build a shader program: %s\n", what);
-    std::exit(1);
-}
 
 // One stage; its shader name, or 0 after writing the stage source, the compile log and "\n" to
 // standard error (or silently when no shader object could be made).
@@ -40,19 +34,17 @@ GLuint compileShader(const char* source, GLenum type) {
 }  // namespace
 
 void createProgram(ShaderProgram& program, const char* vertexSource, const char* fragmentSource) {
-    program.vertexShader = 0;
-    program.fragmentShader = 0;
     program.id = 0;
 
-    program.vertexShader = compileShader(vertexSource, GL_VERTEX_SHADER);
-    if (program.vertexShader == 0) failBuild("the vertex stage does not compile");
-    program.fragmentShader = compileShader(fragmentSource, GL_FRAGMENT_SHADER);
-    if (program.fragmentShader == 0) failBuild("the fragment stage does not compile");
+    const GLuint vertexShader = compileShader(vertexSource, GL_VERTEX_SHADER);
+    if (vertexShader == 0) fail("cannot build a shader program: the vertex stage does not compile");
+    const GLuint fragmentShader = compileShader(fragmentSource, GL_FRAGMENT_SHADER);
+    if (fragmentShader == 0) fail("cannot build a shader program: the fragment stage does not compile");
 
     const GLuint id = glCreateProgram();
-    if (id == 0) failBuild("no program object");
-    glAttachShader(id, program.vertexShader);
-    glAttachShader(id, program.fragmentShader);
+    if (id == 0) fail("cannot build a shader program: no program object");
+    glAttachShader(id, vertexShader);
+    glAttachShader(id, fragmentShader);
     glLinkProgram(id);
     GLint linked = GL_FALSE;
     glGetProgramiv(id, GL_LINK_STATUS, &linked);
@@ -63,11 +55,11 @@ void createProgram(ShaderProgram& program, const char* vertexSource, const char*
         std::fputs("\n", stderr);
     }
     // Deleting attached shaders only flags them; the program keeps its linked code.
-    glDeleteShader(program.vertexShader);
-    glDeleteShader(program.fragmentShader);
+    glDeleteShader(vertexShader);
+    glDeleteShader(fragmentShader);
     if (linked != GL_TRUE) {
         glDeleteProgram(id);
-        failBuild("the stages do not link");
+        fail("cannot build a shader program: the stages do not link");
     }
     program.id = id;
 }

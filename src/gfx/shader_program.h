@@ -12,15 +12,14 @@
 // The first line of every stage as the driver compiles it, followed by the stored source.
 inline constexpr char shaderVersionLine[] = "#version 300 es\n";
 
+// The stages are deleted right after linking; only the linked program is kept.
 struct ShaderProgram {
-    GLuint vertexShader = 0;      // deleted right after linking
-    GLuint fragmentShader = 0;    // deleted right after linking
-    GLuint id = 0;                // the linked program, 0 = none
+    GLuint id = 0;  // the linked program, 0 = none
 };
 
 // Compiles both stages and links them into program.id. Does not return on failure: the
 // process ends with status 1 after the diagnostics (a failed stage's source and compile log,
-// or the link log) and one line naming what failed.
+// or the link log) and fail()'s line naming what failed.
 void createProgram(ShaderProgram& program, const char* vertexSource, const char* fragmentSource);
 
 void useProgram(GLuint id);

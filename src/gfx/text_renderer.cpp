@@ -2,21 +2,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <new>
 
 #include <stb_image.h>
 
+#include "gfx/fail.h"
 #include "shader_sources.h"
 
 namespace {
-
-[[noreturn]] void failOutOfMemory() {
-    std::fputs("intro: out of memory for the text renderer\n", stderr);
-    std::exit(1);
-}
 
 constexpr int32_t fontColumns = 32;
 constexpr GLsizei vertexStrideBytes = sizeof(GlyphVertex);
@@ -25,8 +19,8 @@ constexpr std::size_t indexBytesPerGlyph = 6 * sizeof(uint16_t);
 // Glyph j's quad: cell column j % 32, row j / 32 counted from the picture's top. Rows 4..7
 // (bytes 128..255) get v below 0 and so, with the repeating texture, show rows 0..3 again.
 void fillGlyphMesh(TextRenderer& r) {
-    const float inverseWidth = 1.0f / static_cast<float>(r.font->width);
-    const float inverseHeight = 1.0f / static_cast<float>(r.font->height);
+    const float inverseWidth = 1.0f / static_cast<float>(r.font.width);
+    const float inverseHeight = 1.0f / static_cast<float>(r.font.height);
     for (int32_t j = 0; j < glyphCount; ++j) {
         const float x0 = static_cast<float>(glyphCellWidth * (j % fontColumns));
         const float y0 = static_cast<float>(glyphCellHeight * (j / fontColumns));
@@ -86,7 +80,7 @@ void findGlyphBoxes(TextRenderer& r, const unsigned char* fontData, std::size_t 
     stbi_set_flip_vertically_on_load(1);
     // The same bytes made the texture a moment ago, so their size fits the decoder's int.
     unsigned char* pixels = stbi_load_from_memory(fontData, static_cast<int>(size), &width, &height, &channels, 4);
-    if (pixels == nullptr) failOutOfMemory();
+    if (pixels == nullptr) fail("cannot decode the font sheet for its glyph boxes");
     const int32_t rows = height / glyphCellHeight;
     for (int32_t j = 0; j < glyphCount; ++j) {
         const int32_t column = j % fontColumns;
@@ -122,39 +116,29 @@ constexpr int32_t largestBatch = 65536 / 4;  // four vertices a quad, 16-bit ind
 constexpr GLint batchFontUnit = 1;
 
 void buildBatchProgram(TextRenderer& r) {
-    r.batchProgram = new (std::nothrow) ShaderProgram;
-    if (r.batchProgram == nullptr) failOutOfMemory();
-    createProgram(*r.batchProgram, textBatchVertexSource, textBatchFragmentSource);
-    r.batchProjection = findUniform(*r.batchProgram, "projection");
-    r.batchModel = findUniform(*r.batchProgram, "model");
-    useProgram(r.batchProgram->id);
-    glUniform1i(glGetUniformLocation(r.batchProgram->id, "fTex"), batchFontUnit);
+    createProgram(r.batchProgram, textBatchVertexSource, textBatchFragmentSource);
+    r.batchProjection = findUniform(r.batchProgram, "projection");
+    r.batchModel = findUniform(r.batchProgram, "model");
+    useProgram(r.batchProgram.id);
+    glUniform1i(glGetUniformLocation(r.batchProgram.id, "fTex"), batchFontUnit);
     glActiveTexture(GL_TEXTURE0 + batchFontUnit);
-    glBindTexture(GL_TEXTURE_2D, r.font->id);
+    glBindTexture(GL_TEXTURE_2D, r.font.id);
     glActiveTexture(GL_TEXTURE0);
 }
 
 }  // namespace
 
-TextRenderer* createTextRenderer(const unsigned char* fontData, std::size_t size) {
-    auto* r = new (std::nothrow) TextRenderer;
-    if (r == nullptr) failOutOfMemory();
-    r->font = createTexture(fontData, size, GL_REPEAT, GL_REPEAT);
-    if (r->font == nullptr) {
-        std::fputs("intro: cannot load the font texture\n", stderr);
-        std::exit(1);
-    }
-    r->glyphWidth = glyphCellWidth;
-    r->glyphHeight = glyphCellHeight;
-    fillGlyphMesh(*r);
-    findGlyphBoxes(*r, fontData, size);
-    r->program = new (std::nothrow) ShaderProgram;
-    if (r->program == nullptr) failOutOfMemory();
-    createProgram(*r->program, texturedQuadVertexSource, texturedQuadFragmentSource);
-    r->mesh = createMeshBuffers(r->vertices, sizeof(r->vertices), r->indices, sizeof(r->indices),
-                                vertexStrideBytes, {{3, 0}, {2, offsetof(GlyphVertex, u)}});
-    buildBatchProgram(*r);
-    return r;
+void createTextRenderer(TextRenderer& r, const unsigned char* fontData, std::size_t size) {
+    r.font = createTexture(fontData, size, GL_REPEAT, GL_REPEAT);
+    if (r.font.id == 0) fail("cannot load the font texture");
+    r.glyphWidth = glyphCellWidth;
+    r.glyphHeight = glyphCellHeight;
+    fillGlyphMesh(r);
+    findGlyphBoxes(r, fontData, size);
+    createProgram(r.program, texturedQuadVertexSource, texturedQuadFragmentSource);
+    r.mesh = createMeshBuffers(r.vertices, sizeof(r.vertices), r.indices, sizeof(r.indices),
+                               vertexStrideBytes, {{3, 0}, {2, offsetof(GlyphVertex, u)}});
+    buildBatchProgram(r);
 }
 
 void drawText(TextRenderer& r, const char* text, Vec2 position, Vec4 colour, Vec2 scale,
@@ -162,12 +146,12 @@ void drawText(TextRenderer& r, const char* text, Vec2 position, Vec4 colour, Vec
     const float advance = static_cast<float>(r.glyphWidth) * scale.x;
     const float lineHeight = static_cast<float>(r.glyphHeight) * scale.y;
     const Mat4 cellScale = ::scale(identityMatrix, {advance, lineHeight, 0.0f});
-    const GLuint id = r.program->id;
+    const GLuint id = r.program.id;
 
     useProgram(id);
     glBindVertexArray(r.mesh.vao);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, r.font->id);
+    glBindTexture(GL_TEXTURE_2D, r.font.id);
 
     walkGlyphs(text, advance, lineHeight, [&](unsigned char c, float penX, float penY) {
         // The window size can change between calls (F11); the colour between pages' passes.
@@ -199,7 +183,7 @@ void createTextBatch(TextBatch& batch, int32_t capacity) {
     const auto quads = static_cast<std::size_t>(batch.capacity);
     batch.vertices = new (std::nothrow) TextBatchVertex[quads * 4];
     auto* indices = new (std::nothrow) uint16_t[quads * 6];
-    if (batch.vertices == nullptr || indices == nullptr) failOutOfMemory();
+    if (batch.vertices == nullptr || indices == nullptr) fail("out of memory for a prepared text");
     for (std::size_t q = 0; q < quads; ++q) {
         // (0, 1, 2) and (2, 3, 0) of each quad, as in the glyph mesh: front faces on screen.
         const auto base = static_cast<uint16_t>(4 * q);
@@ -236,8 +220,8 @@ void fillTextBatch(const TextRenderer& r, TextBatch& batch, const char* text, Ve
                    const TextLayer* layers, int32_t layerCount) {
     const float advance = static_cast<float>(r.glyphWidth) * scale.x;
     const float lineHeight = static_cast<float>(r.glyphHeight) * scale.y;
-    const float inverseWidth = 1.0f / static_cast<float>(r.font->width);
-    const float inverseHeight = 1.0f / static_cast<float>(r.font->height);
+    const float inverseWidth = 1.0f / static_cast<float>(r.font.width);
+    const float inverseHeight = 1.0f / static_cast<float>(r.font.height);
     int32_t quads = 0;
     float leftmost = std::numeric_limits<float>::infinity();
     for (int32_t layer = 0; layer < layerCount; ++layer) {
@@ -280,7 +264,7 @@ void fillTextBatch(const TextRenderer& r, TextBatch& batch, const char* text, Ve
 
 void drawTextBatch(TextRenderer& r, const TextBatch& batch, Vec2 shift, ScreenLayout screen) {
     if (batch.quadCount == 0 || batch.left + shift.x >= static_cast<float>(screen.width)) return;
-    useProgram(r.batchProgram->id);
+    useProgram(r.batchProgram.id);
     glBindVertexArray(batch.vao);
     setUniform(r.batchProjection, orthoPixels(screen.width, screen.height));
     setUniform(r.batchModel, translate(identityMatrix, {shift.x, shift.y, 0.0f}));

@@ -38,12 +38,12 @@ struct GlyphBox {
 };
 
 struct TextRenderer {
-    Texture* font = nullptr;  // repeat on both axes
+    Texture font;  // repeat on both axes
     uint8_t glyphWidth = 0;   // 10
     uint8_t glyphHeight = 0;  // 16
     GlyphVertex vertices[glyphCount * 4];
     uint16_t indices[glyphCount * 6];
-    ShaderProgram* program = nullptr;
+    ShaderProgram program;
     MeshBuffers mesh;
     // Last upload to `rgba`. NaN compares unequal to every colour, so the first draw uploads.
     Vec4 lastRgba = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN(),
@@ -52,7 +52,7 @@ struct TextRenderer {
     int32_t projectionHeight = -1;
     GlyphBox glyphBoxes[glyphCount];
     // The program of prepared texts (TextBatch), with its two uniforms.
-    ShaderProgram* batchProgram = nullptr;
+    ShaderProgram batchProgram;
     CachedUniform batchProjection;
     CachedUniform batchModel;
 };
@@ -84,11 +84,10 @@ struct TextBatch {
     TextBatchVertex* vertices = nullptr;  // staging for a fill, capacity x 4
 };
 
-// A renderer over the font sheet in `fontData` (BMP bytes). Leaves texture unit 0 active and
-// the font bound on unit 1 for prepared texts. Ends the process with status 1 (after one line
-// on standard error) when the font texture cannot be made; a shader failure ends it inside
-// createProgram.
-TextRenderer* createTextRenderer(const unsigned char* fontData, std::size_t size);
+// Makes `renderer` a renderer over the font sheet in `fontData` (BMP bytes). Leaves texture unit
+// 0 active and the font bound on unit 1 for prepared texts. Ends the process through fail() when
+// the font texture cannot be made; a shader failure ends it inside createProgram.
+void createTextRenderer(TextRenderer& renderer, const unsigned char* fontData, std::size_t size);
 
 // Draws the bytes of `text` with the top-left corner of the first cell at `position` (pixels of
 // `screen`, y down). `scale` multiplies cell size, advance (10) and line height (16). Space
@@ -103,7 +102,7 @@ void drawText(TextRenderer& renderer, const char* text, Vec2 position, Vec4 colo
 int32_t countGlyphQuads(const char* text);
 
 // Buffers for up to `capacity` glyph quads (at most 16384: the indices are 16-bit). Ends the
-// process with status 1 when it runs out of memory.
+// process through fail() when it runs out of memory.
 void createTextBatch(TextBatch& batch, int32_t capacity);
 
 // Lays `text` out once per layer, with drawText's cells, advance and line breaks, and uploads

@@ -11,11 +11,10 @@
 struct Texture {
     int32_t width = 0;
     int32_t height = 0;
-    int32_t channels = 0;  // as stored in the file (the decoder's report); informational
-    GLuint id = 0;
+    GLuint id = 0;  // 0 = none
 };
 
-// A new texture (never released), or null when the data is not a readable BMP or no texture
-// name could be made. Prints nothing. Leaves GL_TEXTURE_2D of the active unit bound to 0.
+// A new texture (never released), or one with id 0 when the data is not a readable BMP or no
+// texture name could be made. Prints nothing. Leaves GL_TEXTURE_2D of the active unit bound to 0.
 // `size` is the file's byte count (a larger size reads the same).
-Texture* createTexture(const unsigned char* data, std::size_t size, GLenum wrapS, GLenum wrapT);
+Texture createTexture(const unsigned char* data, std::size_t size, GLenum wrapS, GLenum wrapT);

@@ -45,7 +45,7 @@ enum : uint8_t {
     extendedPatternDelay = 0xE,
 };
 
-void startNothing(ModulePlayer&, Channel&, RowStart&) {}
+void startNothing(ModulePlayer&, Channel&, FirstTick&) {}
 void runNothing(ModulePlayer&, Channel&, int32_t) {}
 
 // The slides act between ticks: on every tick but the row's first.
@@ -133,7 +133,7 @@ void runPortaDown(ModulePlayer&, Channel& channel, int32_t tick) {
 
 // 3xx tone portamento: the cell's note becomes the target instead of sounding (NoteStart::glide);
 // a parameter of 0 slides at the remembered speed.
-void startTonePorta(ModulePlayer&, Channel& channel, RowStart& start) {
+void startTonePorta(ModulePlayer&, Channel& channel, FirstTick& start) {
     if (start.param != 0) channel.portaSpeed = start.param;
     channel.portaTarget = channel.notePeriod;
 }
@@ -144,7 +144,7 @@ void runTonePorta(ModulePlayer&, Channel& channel, int32_t tick) {
 }
 
 // 4xy vibrato of the step, never of the period.
-void startVibrato(ModulePlayer& player, Channel& channel, RowStart& start) {
+void startVibrato(ModulePlayer& player, Channel& channel, FirstTick& start) {
     startOscillator(channel.vibrato, start.param, player.randomSeed);
 }
 
@@ -155,7 +155,7 @@ void runVibrato(ModulePlayer& player, Channel& channel, int32_t tick) {
 
 // 5xy tone portamento at the remembered speed, with a volume slide by the parameter. The
 // volume slides first, then the period.
-void startTonePortaSlide(ModulePlayer&, Channel& channel, RowStart&) { channel.portaTarget = channel.notePeriod; }
+void startTonePortaSlide(ModulePlayer&, Channel& channel, FirstTick&) { channel.portaTarget = channel.notePeriod; }
 
 void runTonePortaSlide(ModulePlayer&, Channel& channel, int32_t tick) {
     if (isFirstTick(tick)) return;
@@ -165,7 +165,7 @@ void runTonePortaSlide(ModulePlayer&, Channel& channel, int32_t tick) {
 
 // 6xy vibrato with the remembered speed and depth, with a volume slide by the parameter. The
 // vibrato moves first, then the volume.
-void startVibratoSlide(ModulePlayer& player, Channel& channel, RowStart&) {
+void startVibratoSlide(ModulePlayer& player, Channel& channel, FirstTick&) {
     evaluateOscillator(channel.vibrato, player.randomSeed);
 }
 
@@ -176,7 +176,7 @@ void runVibratoSlide(ModulePlayer& player, Channel& channel, int32_t tick) {
 }
 
 // 7xy tremolo: vibrato's rules, on the mix volume, never on the volume.
-void startTremolo(ModulePlayer& player, Channel& channel, RowStart& start) {
+void startTremolo(ModulePlayer& player, Channel& channel, FirstTick& start) {
     startOscillator(channel.tremolo, start.param, player.randomSeed);
 }
 
@@ -187,7 +187,7 @@ void runTremolo(ModulePlayer& player, Channel& channel, int32_t tick) {
 
 // 9xx sample offset, xx x 256 bytes. Only a row whose note sounds moves the position or the
 // memory; 900 starts at the remembered offset.
-void startSampleOffset(ModulePlayer&, Channel& channel, RowStart& start) {
+void startSampleOffset(ModulePlayer&, Channel& channel, FirstTick& start) {
     if (!start.noteSounds) return;
     if (start.param != 0) channel.offsetMemory = start.param;
     channel.position = channel.offsetMemory * 256u;
@@ -201,12 +201,12 @@ void runVolumeSlide(ModulePlayer&, Channel& channel, int32_t tick) {
 
 // Bxx position jump, taken at the end of the row; an order past the song is order 0. It leaves
 // nextRow alone, so a D of the same row still picks the row.
-void startPositionJump(ModulePlayer& player, Channel&, RowStart& start) {
+void startPositionJump(ModulePlayer& player, Channel&, FirstTick& start) {
     player.nextOrder = wrapOrder(player, start.param);
 }
 
 // Cxx set volume, at most 64.
-void startSetVolume(ModulePlayer&, Channel& channel, RowStart& start) {
+void startSetVolume(ModulePlayer&, Channel& channel, FirstTick& start) {
     channel.volume = static_cast<int16_t>(limitVolume(start.param));
 }
 
@@ -220,27 +220,27 @@ int32_t breakRow(uint8_t param) {
 }
 
 // Dxy pattern break to row xy of the next order, unless an earlier channel has chosen the order.
-void startPatternBreak(ModulePlayer& player, Channel&, RowStart& start) {
+void startPatternBreak(ModulePlayer& player, Channel&, FirstTick& start) {
     if (player.nextOrder < 0)
         player.nextOrder = wrapOrder(player, player.orderIndex.load(std::memory_order_relaxed) + 1);
     player.nextRow = breakRow(start.param);
 }
 
 // E1x fine portamento up, once.
-void startFinePortaUp(ModulePlayer&, Channel& channel, RowStart& start) { channel.period -= start.param & 15; }
+void startFinePortaUp(ModulePlayer&, Channel& channel, FirstTick& start) { channel.period -= start.param & 15; }
 
 // E2x fine portamento down, once.
-void startFinePortaDown(ModulePlayer&, Channel& channel, RowStart& start) { channel.period += start.param & 15; }
+void startFinePortaDown(ModulePlayer&, Channel& channel, FirstTick& start) { channel.period += start.param & 15; }
 
 // E4x vibrato waveform; above 3 the phase survives new notes.
-void startVibratoWave(ModulePlayer&, Channel& channel, RowStart& start) { channel.vibrato.waveform = start.param & 7; }
+void startVibratoWave(ModulePlayer&, Channel& channel, FirstTick& start) { channel.vibrato.waveform = start.param & 7; }
 
 // E6x pattern loop: E60 marks the loop start, E6x with x > 0 plays back to it x more times.
 // All channels share one loop, which spans patterns. Were every E6x of a row counted, a second
 // one would undo the first (E61 twice: the first arms the loop and jumps, the second clears the
 // count) and every pass would find the row in the same state, for ever. So a row counts only
 // its first channel's E6x with x > 0; a loop start is the same row whichever channel sets it.
-void startPatternLoop(ModulePlayer& player, Channel&, RowStart& start) {
+void startPatternLoop(ModulePlayer& player, Channel&, FirstTick& start) {
     const int32_t count = start.param & 15;
     if (count == 0) {
         player.loopRow = player.row.load(std::memory_order_relaxed);
@@ -261,7 +261,7 @@ void startPatternLoop(ModulePlayer& player, Channel&, RowStart& start) {
 }
 
 // E7x tremolo waveform.
-void startTremoloWave(ModulePlayer&, Channel& channel, RowStart& start) { channel.tremolo.waveform = start.param & 7; }
+void startTremoloWave(ModulePlayer&, Channel& channel, FirstTick& start) { channel.tremolo.waveform = start.param & 7; }
 
 // E9x retrigger every x ticks after the first; E90 never retriggers. The period stays.
 void runRetrigger(ModulePlayer&, Channel& channel, int32_t tick) {
@@ -272,9 +272,9 @@ void runRetrigger(ModulePlayer&, Channel& channel, int32_t tick) {
 }
 
 // EAx and EBx fine volume slides, once.
-void startFineVolumeUp(ModulePlayer&, Channel& channel, RowStart& start) { raiseVolume(channel, start.param & 15); }
+void startFineVolumeUp(ModulePlayer&, Channel& channel, FirstTick& start) { raiseVolume(channel, start.param & 15); }
 
-void startFineVolumeDown(ModulePlayer&, Channel& channel, RowStart& start) { lowerVolume(channel, start.param & 15); }
+void startFineVolumeDown(ModulePlayer&, Channel& channel, FirstTick& start) { lowerVolume(channel, start.param & 15); }
 
 // ECx note cut from tick x on (EC0 on the row's first tick), again on every later tick.
 void runNoteCut(ModulePlayer&, Channel& channel, int32_t tick) {
@@ -291,13 +291,13 @@ void runNoteDelay(ModulePlayer&, Channel& channel, int32_t tick) {
 }
 
 // EEx pattern delay: the row lasts x + 1 times as long, its effects running all through it.
-void startPatternDelay(ModulePlayer& player, Channel&, RowStart& start) {
+void startPatternDelay(ModulePlayer& player, Channel&, FirstTick& start) {
     player.rowTicks = limitRowTicks(int64_t{player.rowTicks} * ((start.param & 15) + 1));
 }
 
 // Fxx: speed below 32, tempo from 32; F00 is ignored, so the song never stops. A speed change
 // keeps the factor of a pattern delay made earlier in the row.
-void startSpeed(ModulePlayer& player, Channel&, RowStart& start) {
+void startSpeed(ModulePlayer& player, Channel&, FirstTick& start) {
     const uint8_t param = start.param;
     if (param == 0) return;
     if (param < 32) {

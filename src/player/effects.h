@@ -8,7 +8,7 @@
 
 // What the first tick of a row hands an effect. One record serves the whole row: `param` and
 // `noteSounds` are the current channel's, `loopCounted` is shared by the row's channels.
-struct RowStart {
+struct FirstTick {
     uint8_t param;     // the cell's effect parameter
     bool noteSounds;   // the cell has a note whose finetuned period is not 0
     bool loopCounted;  // a pattern loop with a count has been counted in this row
@@ -22,7 +22,7 @@ enum class NoteStart : uint8_t {
     delayed,    // started later by the every-tick half (EDx)
 };
 
-using StartEffect = void (*)(ModulePlayer& player, Channel& channel, RowStart& start);
+using StartEffect = void (*)(ModulePlayer& player, Channel& channel, FirstTick& start);
 using RunEffect = void (*)(ModulePlayer& player, Channel& channel, int32_t tick);
 
 struct EffectRules {

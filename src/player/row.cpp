@@ -62,7 +62,7 @@ void processRow(ModulePlayer& player) {
     const int32_t order = player.orderIndex.load(std::memory_order_relaxed);
     const int32_t row = player.row.load(std::memory_order_relaxed);
     const int32_t pattern = player.orderTable[order];
-    RowStart start{};
+    FirstTick start{};
     for (int32_t c = 0; c < player.channelCount; ++c) {
         Channel& channel = player.channels[c];
         channel.tremolo.value = 0;

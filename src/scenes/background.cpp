@@ -19,12 +19,12 @@ constexpr float quadVertices[16] = {-1.0f, -1.0f, 0.0f, 1.0f,  //
 
 void createBackground(Background& background) {
     background.quad = createQuad(backgroundVertexSource, backgroundFragmentSource, quadVertices);
-    background.time = findUniform(*background.quad.program, "time");
+    background.time = findUniform(background.quad.program, "time");
 }
 
 void sendBackgroundSize(Background& background, ScreenLayout screen) {
     if (screen.width == background.resWidth && screen.height == background.resHeight) return;
-    const GLuint id = background.quad.program->id;
+    const GLuint id = background.quad.program.id;
     useProgram(id);
     const float res[3] = {static_cast<float>(screen.width), static_cast<float>(screen.height),
                           0.0f};
@@ -34,7 +34,7 @@ void sendBackgroundSize(Background& background, ScreenLayout screen) {
 }
 
 void drawBackground(Background& background, double sceneSeconds) {
-    useProgram(background.quad.program->id);
+    useProgram(background.quad.program.id);
     glBindVertexArray(background.quad.mesh.vao);
     setUniform(background.time, static_cast<float>(std::fmod(sceneSeconds, backgroundPeriodSeconds)));
     glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);

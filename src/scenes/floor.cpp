@@ -70,12 +70,11 @@ void createFloor(Floor& floor) {
     // the show record so that the record stays small.
     static FloorMesh mesh;
     fillFloorMesh(mesh);
-    floor.program = new ShaderProgram;
-    createProgram(*floor.program, floorVertexSource, floorFragmentSource);
+    createProgram(floor.program, floorVertexSource, floorFragmentSource);
     floor.mesh = createMeshBuffers(mesh.vertices, sizeof mesh.vertices, mesh.indices,
                                    sizeof mesh.indices, floorFloatsPerVertex * sizeof(float),
                                    {{3, 0}, {3, 3 * sizeof(float)}});
-    floor.view = findUniform(*floor.program, "view");
+    floor.view = findUniform(floor.program, "view");
 }
 
 void updateFloorProjection(Camera& camera, const Floor& floor, ScreenLayout screen) {
@@ -83,8 +82,8 @@ void updateFloorProjection(Camera& camera, const Floor& floor, ScreenLayout scre
     // The aspect enters as f / width x height, in that order, rather than f / (width / height).
     camera.projection.m[0] = camera.projection.m[5] / static_cast<float>(screen.width) *
                              static_cast<float>(screen.height);
-    useProgram(floor.program->id);
-    setMat4(floor.program->id, "projection", camera.projection);
+    useProgram(floor.program.id);
+    setMat4(floor.program.id, "projection", camera.projection);
 }
 
 void updateCamera(Camera& camera, double sceneSeconds) {
@@ -96,7 +95,7 @@ void updateCamera(Camera& camera, double sceneSeconds) {
 }
 
 void drawFloor(Floor& floor, const Camera& camera) {
-    useProgram(floor.program->id);
+    useProgram(floor.program.id);
     setUniform(floor.view, camera.view);
     glBindVertexArray(floor.mesh.vao);
     glDrawElements(GL_TRIANGLES, floorIndexCount, GL_UNSIGNED_SHORT, nullptr);

@@ -25,7 +25,7 @@ struct FloorMesh {
 };
 
 struct Floor {
-    ShaderProgram* program = nullptr;
+    ShaderProgram program;
     MeshBuffers mesh;
     CachedUniform view;  // set every frame
 };

@@ -4,9 +4,9 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include "embedded_assets.h"
+#include "gfx/fail.h"
 #include "gfx/shader_program.h"
 #include "gfx/texture.h"
 #include "shader_sources.h"
@@ -48,9 +48,9 @@ void uploadBadgePlacement(Badge& badge, float drop, ScreenLayout screen) {
 
 // The badge's program, vertex array and texture; the steps below upload to this program.
 void bindBadge(const Badge& badge) {
-    useProgram(badge.quad.program->id);
+    useProgram(badge.quad.program.id);
     glBindVertexArray(badge.quad.mesh.vao);
-    glBindTexture(GL_TEXTURE_2D, badge.texture->id);
+    glBindTexture(GL_TEXTURE_2D, badge.texture.id);
 }
 
 // One step of the rise: from one badge height below rest, eased up along cos(2 x elapsed);
@@ -73,11 +73,12 @@ void restBadge(Badge& badge, ScreenLayout screen) {
 
 }  // namespace
 
-Texture* createOverlayTexture(const unsigned char* image, std::size_t size, const char* what) {
-    Texture* texture = createTexture(image, size, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
-    if (texture == nullptr) {
-        std::fprintf(stderr, "intro: cannot load the %s texture\n", what);
-        std::exit(1);
+Texture createOverlayTexture(const unsigned char* image, std::size_t size, const char* what) {
+    const Texture texture = createTexture(image, size, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
+    if (texture.id == 0) {
+        char message[64];
+        std::snprintf(message, sizeof message, "cannot load the %s texture", what);
+        fail(message);
     }
     return texture;
 }
@@ -92,9 +93,9 @@ void createBadge(Badge& badge, ScreenLayout screen) {
     badge.texture = createOverlayTexture(badgeImage, badgeImageSize, "badge");
     placeBadgeAtRest(badge, screen);
     badge.quad = createQuad(texturedQuadVertexSource, texturedQuadFragmentSource, badgeVertices);
-    badge.projection = findUniform(*badge.quad.program, "projection");
-    badge.model = findUniform(*badge.quad.program, "model");
-    badge.rgba = findUniform(*badge.quad.program, "rgba");
+    badge.projection = findUniform(badge.quad.program, "projection");
+    badge.model = findUniform(badge.quad.program, "model");
+    badge.rgba = findUniform(badge.quad.program, "rgba");
 }
 
 void createLogo(Logo& logo) {
@@ -108,7 +109,7 @@ void layOutLogo(const Logo& logo, ScreenLayout screen) {
     Mat4 model = translate(identityMatrix,
                            {static_cast<float>(screen.width) * 0.5f - logoWidth / 2 * u, 0.0f, 0.0f});
     model = scale(model, {u, u, u});
-    const GLuint id = logo.quad.program->id;
+    const GLuint id = logo.quad.program.id;
     useProgram(id);
     setMat4(id, "projection", orthoPixels(screen.width, screen.height));
     setMat4(id, "model", model);
@@ -118,8 +119,8 @@ void layOutLogo(const Logo& logo, ScreenLayout screen) {
 // Texture unit 0 is the active unit whenever a frame is drawn: only the text renderer's set-up
 // selects another, and it selects unit 0 again before it returns.
 void drawLogo(const Logo& logo) {
-    glBindTexture(GL_TEXTURE_2D, logo.texture->id);
-    useProgram(logo.quad.program->id);
+    glBindTexture(GL_TEXTURE_2D, logo.texture.id);
+    useProgram(logo.quad.program.id);
     glBindVertexArray(logo.quad.mesh.vao);
     glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
 }

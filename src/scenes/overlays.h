@@ -10,9 +10,8 @@
 #include "gfx/math.h"
 #include "gfx/screen_layout.h"
 #include "gfx/shader_program.h"
+#include "gfx/texture.h"
 #include "scenes/quad.h"
-
-struct Texture;
 
 // Image sizes in image pixels.
 constexpr int32_t logoWidth = 320;
@@ -23,12 +22,12 @@ constexpr int32_t badgeHeight = 16;
 constexpr int32_t badgeMargin = 8;
 
 struct Logo {
-    Texture* texture = nullptr;  // its transparent texels are discarded when drawn
+    Texture texture;  // its transparent texels are discarded when drawn
     Quad quad;
 };
 
 struct Badge {
-    Texture* texture = nullptr;  // opaque, black and white
+    Texture texture;  // opaque, black and white
     Quad quad;
     Vec2 restPosition;       // top-left corner at rest, pixels
     bool rising = false;     // armed once by start-up, cleared when the rise ends
@@ -39,10 +38,9 @@ struct Badge {
     CachedUniform rgba;
 };
 
-// A clamped texture from an embedded BMP. Ends the process with status 1 and one line on
-// standard error, naming `what`, when the texture cannot be made: the overlays are never
-// drawn without their picture.
-Texture* createOverlayTexture(const unsigned char* image, std::size_t size, const char* what);
+// A clamped texture from an embedded BMP. Ends the process through fail(), naming `what`, when
+// the texture cannot be made: the overlays are never drawn without their picture.
+Texture createOverlayTexture(const unsigned char* image, std::size_t size, const char* what);
 
 // Badge texture, resting place and quad. Ends the process (status 1) when the texture
 // cannot be made.

@@ -2,11 +2,10 @@
 #pragma once
 
 #include "gfx/mesh_buffers.h"
-
-struct ShaderProgram;
+#include "gfx/shader_program.h"
 
 struct Quad {
-    ShaderProgram* program = nullptr;
+    ShaderProgram program;
     MeshBuffers mesh;
 };
 

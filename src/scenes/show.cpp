@@ -24,7 +24,7 @@ void flashClearColour() {
 void createMainScene(Show& show, ScreenLayout screen) {
     createBackground(show.background);
     createFloor(show.floor);
-    show.text = createTextRenderer(fontImage, fontImageSize);
+    createTextRenderer(show.text, fontImage, fontImageSize);
     createPageDrawing(show.pageDrawing);
     createLogo(show.logo);
     updateLayout(show, screen);
@@ -62,7 +62,7 @@ void drawMainScene(Show& show, const FrameInputs& inputs) {
     drawBackgroundAndFloor(show.background, show.floor, show.camera, sceneSeconds,
                            backgroundRows(show.camera, inputs.screen), inputs.screen);
     drawLogo(show.logo);
-    drawTextPage(show.pages, show.pageDrawing, *show.text, inputs.screen);
+    drawTextPage(show.pages, show.pageDrawing, show.text, inputs.screen);
 }
 
 }  // namespace

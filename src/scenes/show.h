@@ -5,6 +5,7 @@
 #pragma once
 
 #include "gfx/screen_layout.h"
+#include "gfx/text_renderer.h"
 #include "scenes/background.h"
 #include "scenes/director.h"
 #include "scenes/floor.h"
@@ -12,15 +13,13 @@
 #include "scenes/overlays.h"
 #include "scenes/text_pages.h"
 
-struct TextRenderer;
-
 struct Show {
     SceneDirector director;
     Camera camera;
     Floor floor;
     Background background;
     TextPager pages;
-    TextRenderer* text = nullptr;
+    TextRenderer text;
     PageDrawing pageDrawing;
     Logo logo;
     Badge badge;

@@ -45,7 +45,9 @@ TEST_F(ShaderProgramTest, CreatedProgramIsLinkedAndItsShadersAreAlreadyDeleted) 
     GLint attached = 0;
     glGetProgramiv(program.id, GL_ATTACHED_SHADERS, &attached);
     EXPECT_EQ(attached, 2);
-    for (GLuint shader : {program.vertexShader, program.fragmentShader}) {
+    GLuint shaders[2] = {};
+    glGetAttachedShaders(program.id, 2, nullptr, shaders);
+    for (GLuint shader : shaders) {
         GLint deleting = GL_FALSE;
         glGetShaderiv(shader, GL_DELETE_STATUS, &deleting);
         EXPECT_EQ(deleting, GL_TRUE) << shader;

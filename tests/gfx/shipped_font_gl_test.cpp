@@ -13,17 +13,17 @@
 namespace {
 
 TextRenderer& shippedRenderer() {
-    static TextRenderer* renderer = createTextRenderer(fontImage, fontImageSize);
-    return *renderer;
+    static TextRenderer renderer;
+    if (renderer.font.id == 0) createTextRenderer(renderer, fontImage, fontImageSize);
+    return renderer;
 }
 
 TEST(ShippedFont, HasWhiteGlyphsInTheirCellsOnATransparentGround) {
     ASSERT_TRUE(openTestWindow()) << "needs DISPLAY (run under scripts/with-xvfb)";
     EXPECT_EQ(fontImageSize, 41098u);
-    const Texture& font = *shippedRenderer().font;
+    const Texture& font = shippedRenderer().font;
     ASSERT_EQ(font.width, 320);
     ASSERT_EQ(font.height, 64);
-    EXPECT_EQ(font.channels, 4);
 
     const std::vector<uint8_t> texels = readTexture(font);
     int32_t opaqueIn[128] = {};
@@ -52,7 +52,7 @@ TEST(ShippedFont, HasWhiteGlyphsInTheirCellsOnATransparentGround) {
 // drawn carry as many pixels as their cells, and the shifted bytes show the same glyphs.
 TEST(ShippedFont, DrawsEachGlyphWithTheSameBytesAsItsCellAndItsHighTwin) {
     ASSERT_TRUE(openTestWindow()) << "needs DISPLAY (run under scripts/with-xvfb)";
-    const std::vector<uint8_t> texels = readTexture(*shippedRenderer().font);
+    const std::vector<uint8_t> texels = readTexture(shippedRenderer().font);
     for (int32_t code : {'A', 'g', '.', ':', '~'}) {
         int32_t inCell = 0;
         for (int32_t y = 0; y < 16; ++y) {

@@ -20,8 +20,9 @@ protected:
         glEnable(GL_CULL_FACE);  // as in the scenes: the quads must be front faces
         glActiveTexture(GL_TEXTURE0);
         // The shipped sheet, whatever renderer other tests of this process made.
-        static TextRenderer* const shipped = createTextRenderer(fontImage, fontImageSize);
-        renderer = shipped;
+        static TextRenderer shipped;
+        if (shipped.font.id == 0) createTextRenderer(shipped, fontImage, fontImageSize);
+        renderer = &shipped;
     }
 
     void TearDown() override { glDisable(GL_CULL_FACE); }

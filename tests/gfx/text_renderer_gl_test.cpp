@@ -41,8 +41,8 @@ protected:
     void TearDown() override { glDisable(GL_CULL_FACE); }
 
     TextRenderer& renderer() {
-        if (built == nullptr) built = createTextRenderer(font.data(), font.size());
-        return *built;
+        if (built.font.id == 0) createTextRenderer(built, font.data(), font.size());
+        return built;
     }
 
     static void clear() {
@@ -90,7 +90,7 @@ protected:
     }
 
     std::vector<uint8_t> font;
-    TextRenderer* built = nullptr;
+    TextRenderer built;
 };
 
 TEST_F(TextRendererTest, LaysOutGlyphsWithScaleAdvanceAndLineBreaks) {
@@ -175,20 +175,21 @@ TEST_F(TextRendererTest, LeavesItsProgramVertexArrayAndFontBoundEvenWhenNothingI
     drawText(r, " \n", {0.0f, 0.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f}, testScreen);
     GLint value = -1;
     glGetIntegerv(GL_CURRENT_PROGRAM, &value);
-    EXPECT_EQ(static_cast<GLuint>(value), r.program->id);
+    EXPECT_EQ(static_cast<GLuint>(value), r.program.id);
     glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &value);
     EXPECT_EQ(static_cast<GLuint>(value), r.mesh.vao);
     glGetIntegerv(GL_ACTIVE_TEXTURE, &value);
     EXPECT_EQ(value, GL_TEXTURE0);
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &value);
-    EXPECT_EQ(static_cast<GLuint>(value), r.font->id);
+    EXPECT_EQ(static_cast<GLuint>(value), r.font.id);
     // Nothing was drawn, so nothing was uploaded yet either.
     EXPECT_EQ(r.projectionWidth, -1);
 }
 
 TEST_F(TextRendererTest, FontThatCannotBeLoadedEndsTheProcessWithFailure) {
     const unsigned char notAnImage[] = "not an image";
-    EXPECT_EXIT(createTextRenderer(notAnImage, sizeof notAnImage), ::testing::ExitedWithCode(1),
+    TextRenderer doomed;
+    EXPECT_EXIT(createTextRenderer(doomed, notAnImage, sizeof notAnImage), ::testing::ExitedWithCode(1),
                 ::testing::Matcher<const std::string&>(std::string("intro: cannot load the font texture\n")));
 }
 

@@ -33,17 +33,16 @@ TEST_F(TextureTest, MonochromeBmpBecomesOpaqueBlackAndWhiteWithTheTopRowAtVOne) 
     std::vector<uint8_t> embedded = file;
     embedded.push_back(0);
     for (const std::vector<uint8_t>* bytes : {&file, &embedded}) {
-        Texture* texture = createTexture(bytes->data(), bytes->size(), GL_CLAMP_TO_EDGE,
+        const Texture texture = createTexture(bytes->data(), bytes->size(), GL_CLAMP_TO_EDGE,
                                        GL_CLAMP_TO_EDGE);
-        ASSERT_NE(texture, nullptr) << bytes->size();
-        EXPECT_EQ(texture->width, 64);
-        EXPECT_EQ(texture->height, 16);
-        EXPECT_EQ(texture->channels, 3);
+        ASSERT_NE(texture.id, 0u) << bytes->size();
+        EXPECT_EQ(texture.width, 64);
+        EXPECT_EQ(texture.height, 16);
         GLint bound = -1;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
         EXPECT_EQ(bound, 0);
 
-        const std::vector<uint8_t> texels = readTexture(*texture);
+        const std::vector<uint8_t> texels = readTexture(texture);
         int32_t wrong = 0;
         for (int32_t y = 0; y < 16; ++y) {
             for (int32_t x = 0; x < 64; ++x) {
@@ -65,12 +64,11 @@ TEST_F(TextureTest, BitfieldBmpKeepsColoursAndTheOnOffAlpha) {
         return opaque1555(static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 7), static_cast<uint8_t>(31 - x));
     };
     const std::vector<uint8_t> file = makeBitfieldBmp(6, 4, pixel);
-    Texture* texture = createTexture(file.data(), file.size(), GL_REPEAT, GL_REPEAT);
-    ASSERT_NE(texture, nullptr);
-    EXPECT_EQ(texture->width, 6);
-    EXPECT_EQ(texture->height, 4);
-    EXPECT_EQ(texture->channels, 4);
-    const std::vector<uint8_t> texels = readTexture(*texture);
+    const Texture texture = createTexture(file.data(), file.size(), GL_REPEAT, GL_REPEAT);
+    ASSERT_NE(texture.id, 0u);
+    EXPECT_EQ(texture.width, 6);
+    EXPECT_EQ(texture.height, 4);
+    const std::vector<uint8_t> texels = readTexture(texture);
     for (int32_t y = 0; y < 4; ++y) {
         for (int32_t x = 0; x < 6; ++x) {
             const uint16_t p = pixel(x, y);
@@ -92,9 +90,9 @@ TEST_F(TextureTest, DataThatIsNotBmpGivesNoTextureAndPrintsNothing) {
     truncatedHeader.resize(20);
     for (const std::vector<uint8_t>* bytes : {&png, &text, static_cast<const std::vector<uint8_t>*>(&truncatedHeader)}) {
         ::testing::internal::CaptureStderr();
-        Texture* texture = createTexture(bytes->data(), bytes->size(), GL_REPEAT, GL_REPEAT);
+        const Texture texture = createTexture(bytes->data(), bytes->size(), GL_REPEAT, GL_REPEAT);
         const std::string printed = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(texture, nullptr) << bytes->size();
+        EXPECT_EQ(texture.id, 0u) << bytes->size();
         EXPECT_EQ(printed, "");
     }
 }
@@ -126,8 +124,8 @@ TEST_F(TextureTest, RepeatWrapsCoordinatesAndClampHoldsTheEdgeTexel) {
         int32_t texelAt[8];  // strip index shown at x = 5, 15, ..., 75
     } cases[] = {{GL_REPEAT, {0, 1, 2, 3, 0, 1, 2, 3}}, {GL_CLAMP_TO_EDGE, {0, 1, 2, 3, 3, 3, 3, 3}}};
     for (const auto& c : cases) {
-        Texture* texture = createTexture(file.data(), file.size(), c.wrap, c.wrap);
-        ASSERT_NE(texture, nullptr);
+        const Texture texture = createTexture(file.data(), file.size(), c.wrap, c.wrap);
+        ASSERT_NE(texture.id, 0u);
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         useProgram(program.id);
@@ -137,7 +135,7 @@ TEST_F(TextureTest, RepeatWrapsCoordinatesAndClampHoldsTheEdgeTexel) {
         setMat4(program.id, "noSuchUniform", garbage);  // location -1: ignored
         setRgba(program.id, Vec4{1.0f, 1.0f, 1.0f, 1.0f});
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, texture->id);
+        glBindTexture(GL_TEXTURE_2D, texture.id);
         glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 

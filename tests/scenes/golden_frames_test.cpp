@@ -173,7 +173,7 @@ struct Difference {
     int32_t largest = 0;  // largest channel difference seen
 };
 
-Difference compare(const Picture& expected, const Picture& actual, int32_t tolerance) {
+Difference compare(const RgbaPicture& expected, const RgbaPicture& actual, int32_t tolerance) {
     Difference difference;
     for (size_t i = 0; i < expected.rgba.size(); i += 4) {
         int32_t worst = 0;
@@ -188,8 +188,8 @@ Difference compare(const Picture& expected, const Picture& actual, int32_t toler
 }
 
 // Expected picture dimmed to a quarter, with every differing pixel in bright red.
-Picture differencePicture(const Picture& expected, const Picture& actual) {
-    Picture picture = expected;
+RgbaPicture differencePicture(const RgbaPicture& expected, const RgbaPicture& actual) {
+    RgbaPicture picture = expected;
     for (size_t i = 0; i < picture.rgba.size(); i += 4) {
         const bool same = std::equal(&expected.rgba[i], &expected.rgba[i + 3], &actual.rgba[i]);
         for (size_t c = 0; c < 3; ++c) picture.rgba[i + c] = expected.rgba[i + c] / 4;
@@ -199,12 +199,12 @@ Picture differencePicture(const Picture& expected, const Picture& actual) {
 }
 
 // Expected, actual and difference pictures in the build folder, their paths as the message.
-std::string keepForLooking(const std::string& name, const Picture& expected,
-                           const Picture& actual) {
+std::string keepForLooking(const std::string& name, const RgbaPicture& expected,
+                           const RgbaPicture& actual) {
     const fs::path folder = INTRO_GOLDEN_FAILURES_DIR;
     fs::create_directories(folder);
     std::string message;
-    const auto keep = [&](const char* kind, const Picture& picture) {
+    const auto keep = [&](const char* kind, const RgbaPicture& picture) {
         const fs::path path = folder / (name + "." + kind + ".png");
         writePng(path.string(), picture);
         message += "\n  " + std::string(kind) + ": " + path.string();
@@ -218,7 +218,7 @@ std::string keepForLooking(const std::string& name, const Picture& expected,
 }
 
 void checkCapture(const GoldenRun& run, const Capture& capture) {
-    const Picture actual = readReplayPicture();
+    const RgbaPicture actual = readReplayPicture();
     const fs::path path = referencePath(capture.reference);
     const std::string name = std::string(run.name) + "." + capture.reference;
     if (blessing() && capture.madeHere) {
@@ -226,7 +226,7 @@ void checkCapture(const GoldenRun& run, const Capture& capture) {
         ASSERT_TRUE(writePng(path.string(), actual)) << path;
         return;
     }
-    const Picture expected = readPng(path.string());
+    const RgbaPicture expected = readPng(path.string());
     if (expected.width != actual.width || expected.height != actual.height) {
         ADD_FAILURE() << name << ": the reference is " << expected.width << " x "
                       << expected.height << ", the frame " << actual.width << " x "

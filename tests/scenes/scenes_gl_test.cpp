@@ -29,15 +29,15 @@ constexpr Rgba magenta = {255, 0, 255, 255};
 Show show;
 
 // An embedded BMP decoded top row first, as it appears on screen.
-struct Picture {
+struct AssetImage {
     int32_t width = 0;
     int32_t height = 0;
     std::vector<Rgba> texels;
     Rgba at(int32_t x, int32_t y) const { return texels[static_cast<size_t>(y * width + x)]; }
 };
 
-Picture decode(const unsigned char* data, size_t size) {
-    Picture picture;
+AssetImage decode(const unsigned char* data, size_t size) {
+    AssetImage picture;
     int channels = 0;
     stbi_set_flip_vertically_on_load(0);
     unsigned char* pixels = stbi_load_from_memory(data, static_cast<int>(size), &picture.width,
@@ -77,7 +77,7 @@ struct Check {
 // Compares the picture drawn with its top-left at (left, top) and `scale` screen pixels per
 // texel: every opaque texel's screen pixels inside the window must show that texel, and, when
 // `clear` is given, every other pixel of the window must show the clear colour.
-Check compareDrawn(const Frame& frame, const Picture& picture, int32_t left, int32_t top,
+Check compareDrawn(const Frame& frame, const AssetImage& picture, int32_t left, int32_t top,
                    int32_t scale, const Rgba* clear) {
     Check check;
     for (int32_t y = 0; y < frame.height; ++y) {
@@ -144,7 +144,7 @@ std::vector<float> uniformOf(GLuint program, const char* name, int32_t count) {
 
 TEST(Overlays, LogoStandsAtTheTopCentreScaledByTheUiScale) {
     startTestShow(640, 480);
-    const Picture logoPicture = decode(logoImage, logoImageSize);
+    const AssetImage logoPicture = decode(logoImage, logoImageSize);
     ASSERT_EQ(logoPicture.width, logoWidth);
     ASSERT_EQ(logoPicture.height, logoHeight);
 
@@ -163,7 +163,7 @@ TEST(Overlays, LogoStandsAtTheTopCentreScaledByTheUiScale) {
 
 TEST(Overlays, BadgeRisesFromBelowIntoTheCornerAndRests) {
     startTestShow(640, 480);
-    const Picture badgePicture = decode(badgeImage, badgeImageSize);
+    const AssetImage badgePicture = decode(badgeImage, badgeImageSize);
     ASSERT_EQ(badgePicture.width, badgeWidth);
 
     struct Case {
@@ -204,7 +204,7 @@ TEST(Overlays, BadgeRisesFromBelowIntoTheCornerAndRests) {
 
 TEST(Overlays, SizeChangeDuringTheRiseMovesTheBadgeInTheSameFrame) {
     startTestShow(640, 480);
-    const Picture badgePicture = decode(badgeImage, badgeImageSize);
+    const AssetImage badgePicture = decode(badgeImage, badgeImageSize);
     displayState.layoutChanged = false;
     show.badge.riseStart = 9.0f;
     drawBadgeAt(9.2f);
@@ -360,7 +360,7 @@ TEST(TextPages, PageIsDrawnCentredWithItsShadowAndSlides) {
     // Page 0 at rest: 28 cells of 20 x 32 pixels from (40, 192), four lines.
     show.pages.slideOffset = 0.0f;
     clearTo(magenta);
-    drawTextPage(show.pages, show.pageDrawing, *show.text, screen());
+    drawTextPage(show.pages, show.pageDrawing, show.text, screen());
     const Frame frame = grab();
     const Extent rest = whiteExtent(frame);
     ASSERT_GT(rest.white, 1000);
@@ -386,7 +386,7 @@ TEST(TextPages, PageIsDrawnCentredWithItsShadowAndSlides) {
     // Sliding moves the whole page right by the offset.
     show.pages.slideOffset = 200.0f;
     clearTo(magenta);
-    drawTextPage(show.pages, show.pageDrawing, *show.text, screen());
+    drawTextPage(show.pages, show.pageDrawing, show.text, screen());
     const Extent slid = whiteExtent(grab());
     EXPECT_EQ(slid.left, rest.left + 200);
     EXPECT_EQ(slid.top, rest.top);
@@ -416,7 +416,7 @@ TEST(Opening, ClearColourFlashesOnRows56To62OfTheFirstOrder) {
         const Rgba before = clearColour();
         drawFrame(time += 0.1f, 0, step.row);
         // The frame shows the colour from before its own flash, over the whole window.
-        const Check check = compareDrawn(grab(), Picture{}, 0, 0, 1, &before);
+        const Check check = compareDrawn(grab(), AssetImage{}, 0, 0, 1, &before);
         EXPECT_EQ(check.wrong, 0) << "row " << step.row;
         const Rgba want = step.colour < 0 ? Rgba{0, 0, 0, 255} : expected[step.colour];
         EXPECT_TRUE(near(clearColour(), want, 0)) << "row " << step.row;
@@ -427,8 +427,8 @@ TEST(Opening, ClearColourFlashesOnRows56To62OfTheFirstOrder) {
 
 TEST(Director, MainSceneStartsOnOrderOneAndKeepsTheBadgeAfterwards) {
     startTestShow(640, 480);
-    const Picture logoPicture = decode(logoImage, logoImageSize);
-    const Picture badgePicture = decode(badgeImage, badgeImageSize);
+    const AssetImage logoPicture = decode(logoImage, logoImageSize);
+    const AssetImage badgePicture = decode(badgeImage, badgeImageSize);
     drawFrame(0.5f, 0, 10);
     drawFrame(7.5f, 0, 63);
     EXPECT_EQ(show.director.scene, 0);
@@ -477,8 +477,8 @@ TEST(Director, MainSceneStartsOnOrderOneAndKeepsTheBadgeAfterwards) {
 
 TEST(Director, SizeChangeDuringTheOpeningReachesTheMainScene) {
     startTestShow(640, 480);
-    const Picture logoPicture = decode(logoImage, logoImageSize);
-    const Picture badgePicture = decode(badgeImage, badgeImageSize);
+    const AssetImage logoPicture = decode(logoImage, logoImageSize);
+    const AssetImage badgePicture = decode(badgeImage, badgeImageSize);
     drawFrame(0.5f, 0, 0);
 
     setWindow(1920, 1080);  // as the F11 key does, between two opening frames
@@ -489,9 +489,9 @@ TEST(Director, SizeChangeDuringTheOpeningReachesTheMainScene) {
     drawFrame(8.0f, 1, 0);
     const Frame frame = grab();
     // Background, floor, logo and text all use the new size on the first main-scene frame.
-    const GLuint background = show.background.quad.program->id;
+    const GLuint background = show.background.quad.program.id;
     EXPECT_EQ(uniformOf(background, "res", 3), (std::vector<float>{1920.0f, 1080.0f, 0.0f}));
-    EXPECT_FLOAT_EQ(uniformOf(show.floor.program->id, "projection", 16)[0],
+    EXPECT_FLOAT_EQ(uniformOf(show.floor.program.id, "projection", 16)[0],
                     1.7320509f / 1920.0f * 1080.0f);
     EXPECT_EQ(compareDrawn(frame, logoPicture, 640, 0, 2, nullptr).wrong, 0);
     EXPECT_FLOAT_EQ(show.pages.textScale.x, 4.0f);

@@ -10,19 +10,19 @@
 
 #include "png_file.h"
 
-bool writePng(const std::string& path, const Picture& picture) {
+bool writePng(const std::string& path, const RgbaPicture& picture) {
     stbi_flip_vertically_on_write(0);
     return stbi_write_png(path.c_str(), picture.width, picture.height, 4, picture.rgba.data(),
                           picture.width * 4) != 0;
 }
 
-Picture readPng(const std::string& path) {
-    Picture picture;
+RgbaPicture readPng(const std::string& path) {
+    RgbaPicture picture;
     int channels = 0;
     stbi_set_flip_vertically_on_load(0);
     unsigned char* pixels =
         stbi_load(path.c_str(), &picture.width, &picture.height, &channels, 4);
-    if (pixels == nullptr) return Picture{};
+    if (pixels == nullptr) return RgbaPicture{};
     picture.rgba.assign(pixels, pixels + static_cast<size_t>(picture.width) * picture.height * 4);
     stbi_image_free(pixels);
     return picture;

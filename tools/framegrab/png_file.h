@@ -6,7 +6,7 @@
 #include "show_replay.h"
 
 // False when the file cannot be written.
-bool writePng(const std::string& path, const Picture& picture);
+bool writePng(const std::string& path, const RgbaPicture& picture);
 
 // An empty picture (width 0) when the file is missing or not a PNG.
-Picture readPng(const std::string& path);
+RgbaPicture readPng(const std::string& path);

@@ -185,8 +185,8 @@ int64_t replayFrameAt(const ShowReplay& replay, double seconds) {
     return std::llround(seconds * replay.fps);
 }
 
-Picture readReplayPicture() {
-    Picture picture;
+RgbaPicture readReplayPicture() {
+    RgbaPicture picture;
     picture.width = displayState.width;
     picture.height = displayState.height;
     const size_t rowBytes = static_cast<size_t>(picture.width) * 4;

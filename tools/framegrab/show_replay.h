@@ -40,7 +40,7 @@ struct ShowReplay {
 };
 
 // RGBA bytes, rows top-down, alpha opaque.
-struct Picture {
+struct RgbaPicture {
     int32_t width = 0;
     int32_t height = 0;
     std::vector<uint8_t> rgba;
@@ -79,4 +79,4 @@ void stepReplayTo(ShowReplay& replay, int64_t frame);
 int64_t replayFrameAt(const ShowReplay& replay, double seconds);
 
 // What the window would show now: the current display size, read back from the target.
-Picture readReplayPicture();
+RgbaPicture readReplayPicture();

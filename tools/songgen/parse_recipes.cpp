@@ -18,7 +18,7 @@
 //   drive D                         soft saturation of the sum
 //   fadeout BYTES                   linear fade to silence at the end
 #include "song_source.h"
-#include "text_lines.h"
+#include "word_lines.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ bool checkRecipe(const SampleRecipe& r, int line, ParseError* error) {
 bool parseRecipes(const std::string& text, std::vector<SampleRecipe>* recipes, ParseError* error) {
     recipes->clear();
     int recipeLine = 0;
-    for (const TextLine& line : splitLines(text)) {
+    for (const WordLine& line : splitWordLines(text)) {
         const std::vector<std::string>& w = line.words;
         const int n = line.number;
         auto args = [&](size_t count) { return w.size() == count + 1; };

@@ -11,7 +11,7 @@
 #include <cctype>
 
 #include "song_source.h"
-#include "text_lines.h"
+#include "word_lines.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ bool parseSong(const std::string& text, SongSource* song, ParseError* error) {
     song->restart = -1;
     int nextRow = patternRows;  // rows of the current pattern read so far; 64 = none open
     int lastLine = 0;
-    for (const TextLine& line : splitLines(text)) {
+    for (const WordLine& line : splitWordLines(text)) {
         const std::vector<std::string>& w = line.words;
         lastLine = line.number;
         if (w[0] == "title") {

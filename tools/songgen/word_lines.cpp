@@ -1,17 +1,17 @@
-#include "text_lines.h"
+#include "word_lines.h"
 
 #include <cerrno>
 #include <cstdlib>
 
-std::vector<TextLine> splitLines(const std::string& text) {
-    std::vector<TextLine> lines;
+std::vector<WordLine> splitWordLines(const std::string& text) {
+    std::vector<WordLine> lines;
     int number = 0;
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
         number += 1;
-        TextLine line{number, {}, {}};
+        WordLine line{number, {}, {}};
         std::string word;
         bool inQuotes = false, inWord = false;
         for (size_t i = start; i < end; ++i) {
