@@ -111,7 +111,7 @@ TEST(FloorMesh, CoversTheFloorWithAlternatingSquaresFacingUp) {
     struct Cell {
         int32_t triangles = 0;
         float area = 0.0f;
-        uint32_t corners = 0;          // bit per corner: 1 (x, z), 2 (x+1, z), 4 (x, z+1), 8 (x+1, z+1)
+        std::vector<uint32_t> corners;  // per triangle, a bit per corner: 1 (x, z), 2 (x+1, z), 4 (x, z+1), 8 (x+1, z+1)
         std::vector<float> colours;    // r, g, b of each vertex as drawn
         float nearLight = 0.0f, farLight = 0.0f;
     };
@@ -129,12 +129,13 @@ TEST(FloorMesh, CoversTheFloorWithAlternatingSquaresFacingUp) {
         ASSERT_GT(crossY, 0.0f) << "triangle " << t << " faces down";
         cell.triangles += 1;
         cell.area += crossY / 2.0f;
+        cell.corners.push_back(0);
         for (int32_t k = 0; k < 3; ++k) {
             ASSERT_EQ(v[k][1], 0.0f) << "triangle " << t;
             const float dx = v[k][0] - static_cast<float>(x), dz = v[k][2] - static_cast<float>(z);
             ASSERT_TRUE((dx == 0.0f || dx == 1.0f) && (dz == 0.0f || dz == 1.0f))
                 << "triangle " << t << " has a vertex off its square's corners";
-            cell.corners |= 1u << (static_cast<int32_t>(dx) + 2 * static_cast<int32_t>(dz));
+            cell.corners.back() |= 1u << (static_cast<int32_t>(dx) + 2 * static_cast<int32_t>(dz));
             cell.colours.insert(cell.colours.end(), v[k] + 3, v[k] + 6);
             (dz == 0.0f ? cell.nearLight : cell.farLight) += v[k][3] + v[k][4] + v[k][5];
         }
@@ -143,9 +144,11 @@ TEST(FloorMesh, CoversTheFloorWithAlternatingSquaresFacingUp) {
         for (int32_t x = -12; x < 12; ++x) {
             const Cell& cell = cells[(z + 12) * side + (x + 12)];
             SCOPED_TRACE("square at x " + std::to_string(x) + ", z " + std::to_string(z));
-            EXPECT_EQ(cell.triangles, 2);
+            ASSERT_EQ(cell.triangles, 2);
             EXPECT_EQ(cell.area, 1.0f);
-            EXPECT_EQ(cell.corners, 15u);  // the two triangles share a diagonal and fill the square
+            // Two halves that meet on a diagonal fill the square without overlap.
+            const uint32_t shared = cell.corners[0] & cell.corners[1];
+            EXPECT_TRUE(shared == (1u | 8u) || shared == (2u | 4u)) << "shared corners " << shared;
             ASSERT_FALSE(cell.colours.empty());
             const bool blue = (x + z) % 2 == 0;
             const float red = cell.colours[0], bluePart = cell.colours[2];
