@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -162,25 +163,43 @@ TEST(FloorMesh, CoversTheFloorWithAlternatingSquaresFacingUp) {
     }
 }
 
-TEST(OrbitCamera, CirclesTheOriginAtHeightFour) {
+// Where the eye goes as a viewer sees it: always 4 above the floor and 10 from the vertical
+// through its centre, starting in front of the floor on +z, turning steadily towards +x at one
+// turn about every 15.7 seconds, with the floor's centre straight ahead and the up side up.
+TEST(OrbitCamera, CirclesTheFloorsCentreSteadilyLookingAtIt) {
     Camera camera;
-    updateCamera(camera, 0.0f);
-    EXPECT_FLOAT_EQ(camera.eye.x, 0.0f);
-    EXPECT_FLOAT_EQ(camera.eye.y, 4.0f);
-    EXPECT_FLOAT_EQ(camera.eye.z, 10.0f);
-    // Looking at the origin: it lies straight ahead, at the eye's distance.
-    const float distance = std::sqrt(116.0f);
-    EXPECT_NEAR(camera.view.m[14], -distance, 1e-5f);
-    EXPECT_NEAR(camera.view.m[12], 0.0f, 1e-6f);
-    EXPECT_NEAR(camera.view.m[13], 0.0f, 1e-5f);
-
-    for (float t : {1.0f, 7.85f, 20.0f}) {
+    const auto eyeAt = [&](float t) {
         updateCamera(camera, t);
-        EXPECT_EQ(camera.eye.y, 4.0f);
-        EXPECT_NEAR(camera.eye.x, 10.0f * std::sin(0.4f * t), 1e-5f);
-        EXPECT_NEAR(camera.eye.z, 10.0f * std::cos(0.4f * t), 1e-5f);
-        EXPECT_NEAR(camera.view.m[14], -distance, 1e-4f);
+        return camera.eye;
+    };
+    const Vec3 start = eyeAt(0.0f);
+    EXPECT_FLOAT_EQ(start.x, 0.0f);
+    EXPECT_FLOAT_EQ(start.z, 10.0f);
+    EXPECT_GT(eyeAt(1.0f).x, 0.0f);  // turning towards +x
+
+    const auto angleOf = [](Vec3 eye) { return std::atan2(eye.x, eye.z); };
+    for (float t : {0.0f, 1.0f, 7.85f, 20.0f, 60.0f}) {
+        const Vec3 eye = eyeAt(t);
+        SCOPED_TRACE("t " + std::to_string(t));
+        EXPECT_EQ(eye.y, 4.0f);
+        EXPECT_NEAR(std::hypot(eye.x, eye.z), 10.0f, 1e-4f);
+        // The same angle turned in every half second.
+        float step = angleOf(eyeAt(t + 0.5f)) - angleOf(eye);
+        if (step < 0.0f) step += 2.0f * std::numbers::pi_v<float>;
+        EXPECT_NEAR(step, 0.2f, 1e-4f);
+
+        updateCamera(camera, t);
+        // The centre lies straight ahead at the eye's distance, and up on the floor is up on
+        // the screen.
+        const float* m = camera.view.m;
+        EXPECT_NEAR(m[12], 0.0f, 1e-4f);
+        EXPECT_NEAR(m[13], 0.0f, 1e-4f);
+        EXPECT_NEAR(m[14], -std::sqrt(116.0f), 1e-4f);
+        EXPECT_GT(m[5], 0.0f);
     }
+    const Vec3 turned = eyeAt(2.0f * std::numbers::pi_v<float> / 0.4f);  // one turn, 15.7 s
+    EXPECT_NEAR(turned.x, start.x, 1e-4f);
+    EXPECT_NEAR(turned.z, start.z, 1e-4f);
 }
 
 }  // namespace
