@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
+#include <string>
 #include <vector>
 
+#include "embedded_assets.h"
 #include "scenes/director.h"
 #include "scenes/floor.h"
 
@@ -69,79 +72,134 @@ TEST(SceneChoice, NotPlayingKeepsBothSampledPairs) {
     EXPECT_FLOAT_EQ(director.timeNow, 1.0f);  // the clock still advances
 }
 
-TEST(SceneChoice, FlashRowsAreTheEvenRowsFrom56To62) {
-    std::vector<int32_t> flashes;
-    for (int32_t row = 0; row < 64; ++row) {
+// Notes struck in a row of the first order's pattern of the shipped song (4 channels, 64 rows
+// of 4-byte cells after the 1084-byte header; the period is the cell's low 12 bits of its first
+// two bytes).
+int32_t notesInOpeningRow(int32_t row) {
+    const std::size_t pattern = moduleImage[952];
+    int32_t notes = 0;
+    for (std::size_t channel = 0; channel < 4; ++channel) {
+        const unsigned char* cell = &moduleImage[1084 + (pattern * 64 + row) * 16 + channel * 4];
+        notes += ((cell[0] & 0x0F) << 8 | cell[1]) != 0;
+    }
+    return notes;
+}
+
+// The opening flashes on its hits: the rows after the song's first where every channel strikes
+// at once. Between two hits nothing sounds, so each flash stands alone.
+TEST(SceneChoice, FlashesComeOnTheOpeningsHits) {
+    ASSERT_EQ(moduleImage[950], 17);  // the song as the show was made for it
+    std::vector<int32_t> hits, flashes;
+    for (int32_t row = 1; row < 64; ++row) {
+        if (notesInOpeningRow(row) == 4) hits.push_back(row);
         if (isFlashRow(row)) flashes.push_back(row);
     }
-    EXPECT_EQ(flashes, (std::vector<int32_t>{56, 58, 60, 62}));
+    EXPECT_EQ(flashes, hits);
+    ASSERT_GE(hits.size(), 2u);
+    for (std::size_t i = 1; i < hits.size(); ++i) {
+        for (int32_t row = hits[i - 1] + 1; row < hits[i]; ++row)
+            EXPECT_EQ(notesInOpeningRow(row), 0) << "row " << row;
+    }
 }
 
-TEST(FloorMesh, SquaresAreUnitQuadsCentredOnTheOriginWithAlternatingColours) {
+// What a viewer sees of the mesh: 24 x 24 unit squares at height 0 covering -12 to +12 on x
+// and z once each, every square two triangles facing up, in two colours that alternate like a
+// chessboard (blue on the square just beyond the centre, pink beside it), each square lighter
+// at its far edge (+z) than at its near one.
+TEST(FloorMesh, CoversTheFloorWithAlternatingSquaresFacingUp) {
     static FloorMesh floor;  // large: keep it off the stack
     fillFloorMesh(floor);
-    const auto vertex = [&](int32_t index) {
-        return &floor.vertices[index * floorFloatsPerVertex];
+    struct Cell {
+        int32_t triangles = 0;
+        float area = 0.0f;
+        std::vector<uint32_t> corners;  // per triangle, a bit per corner: 1 (x, z), 2 (x+1, z), 4 (x, z+1), 8 (x+1, z+1)
+        std::vector<float> colours;    // r, g, b of each vertex as drawn
+        float nearLight = 0.0f, farLight = 0.0f;
     };
-
-    struct Case {
-        int32_t row, col;
-        bool even;
-    };
-    for (const Case& c : {Case{0, 0, true}, Case{23, 23, true}, Case{0, 1, false},
-                          Case{1, 0, false}, Case{12, 12, true}}) {
-        const int32_t square = c.row * 24 + c.col;
-        const Vec3* colours = c.even ? evenSquareColours : oddSquareColours;
-        const float x0 = c.col - 12.0f;
-        const float z0 = c.row - 12.0f;
-        const float corners[4][2] = {{x0, z0 + 1}, {x0 + 1, z0 + 1}, {x0 + 1, z0}, {x0, z0}};
-        for (int32_t k = 0; k < 4; ++k) {
-            const float* v = vertex(square * 4 + k);
-            EXPECT_EQ(v[0], corners[k][0]);
-            EXPECT_EQ(v[1], 0.0f);
-            EXPECT_EQ(v[2], corners[k][1]);
-            EXPECT_EQ(v[3], colours[k].x);
-            EXPECT_EQ(v[4], colours[k].y);
-            EXPECT_EQ(v[5], colours[k].z);
+    constexpr int32_t side = 24;
+    std::vector<Cell> cells(side * side);
+    for (int32_t t = 0; t < floorIndexCount / 3; ++t) {
+        const float* v[3];
+        for (int32_t k = 0; k < 3; ++k) v[k] = &floor.vertices[floor.indices[3 * t + k] * floorFloatsPerVertex];
+        const float cx = (v[0][0] + v[1][0] + v[2][0]) / 3.0f, cz = (v[0][2] + v[1][2] + v[2][2]) / 3.0f;
+        const int32_t x = static_cast<int32_t>(std::floor(cx)), z = static_cast<int32_t>(std::floor(cz));
+        ASSERT_TRUE(x >= -12 && x < 12 && z >= -12 && z < 12) << "triangle " << t << " off the floor";
+        Cell& cell = cells[(z + 12) * side + (x + 12)];
+        // y of (b - a) x (c - a), twice the area: positive when counter-clockwise seen from +y.
+        const float crossY = (v[1][2] - v[0][2]) * (v[2][0] - v[0][0]) - (v[1][0] - v[0][0]) * (v[2][2] - v[0][2]);
+        ASSERT_GT(crossY, 0.0f) << "triangle " << t << " faces down";
+        cell.triangles += 1;
+        cell.area += crossY / 2.0f;
+        cell.corners.push_back(0);
+        for (int32_t k = 0; k < 3; ++k) {
+            ASSERT_EQ(v[k][1], 0.0f) << "triangle " << t;
+            const float dx = v[k][0] - static_cast<float>(x), dz = v[k][2] - static_cast<float>(z);
+            ASSERT_TRUE((dx == 0.0f || dx == 1.0f) && (dz == 0.0f || dz == 1.0f))
+                << "triangle " << t << " has a vertex off its square's corners";
+            cell.corners.back() |= 1u << (static_cast<int32_t>(dx) + 2 * static_cast<int32_t>(dz));
+            cell.colours.insert(cell.colours.end(), v[k] + 3, v[k] + 6);
+            (dz == 0.0f ? cell.nearLight : cell.farLight) += v[k][3] + v[k][4] + v[k][5];
         }
     }
-    uint32_t bits;
-    std::memcpy(&bits, &evenSquareColours[0].x, sizeof bits);
-    EXPECT_EQ(bits, 0x3F4DCDCEu);  // 205 / 255
-
-    // Every triangle is counter-clockwise seen from above (+y), and the last index is 2,303.
-    uint16_t largest = 0;
-    for (int32_t t = 0; t < floorIndexCount / 3; ++t) {
-        const float* a = vertex(floor.indices[3 * t]);
-        const float* b = vertex(floor.indices[3 * t + 1]);
-        const float* c = vertex(floor.indices[3 * t + 2]);
-        // y of (b - a) x (c - a): positive when counter-clockwise looking down the -y axis.
-        const float crossY = (b[2] - a[2]) * (c[0] - a[0]) - (b[0] - a[0]) * (c[2] - a[2]);
-        ASSERT_GT(crossY, 0.0f) << "triangle " << t;
-        for (int32_t k = 0; k < 3; ++k) largest = std::max(largest, floor.indices[3 * t + k]);
+    for (int32_t z = -12; z < 12; ++z) {
+        for (int32_t x = -12; x < 12; ++x) {
+            const Cell& cell = cells[(z + 12) * side + (x + 12)];
+            SCOPED_TRACE("square at x " + std::to_string(x) + ", z " + std::to_string(z));
+            ASSERT_EQ(cell.triangles, 2);
+            EXPECT_EQ(cell.area, 1.0f);
+            // Two halves that meet on a diagonal fill the square without overlap.
+            const uint32_t shared = cell.corners[0] & cell.corners[1];
+            EXPECT_TRUE(shared == (1u | 8u) || shared == (2u | 4u)) << "shared corners " << shared;
+            ASSERT_FALSE(cell.colours.empty());
+            const bool blue = (x + z) % 2 == 0;
+            const float red = cell.colours[0], bluePart = cell.colours[2];
+            EXPECT_EQ(blue, bluePart > red) << "red " << red << ", blue " << bluePart;
+            EXPECT_GT(cell.farLight, cell.nearLight);
+            // Squares of one colour are alike: the same shading as the square two to the left.
+            if (x >= -10) {
+                EXPECT_EQ(cell.colours, cells[(z + 12) * side + (x + 10)].colours);
+            }
+        }
     }
-    EXPECT_EQ(largest, floorVertexCount - 1);
 }
 
-TEST(OrbitCamera, CirclesTheOriginAtHeightFour) {
+// Where the eye goes as a viewer sees it: always 4 above the floor and 10 from the vertical
+// through its centre, starting in front of the floor on +z, turning steadily towards +x at one
+// turn about every 15.7 seconds, with the floor's centre straight ahead and the up side up.
+TEST(OrbitCamera, CirclesTheFloorsCentreSteadilyLookingAtIt) {
     Camera camera;
-    updateCamera(camera, 0.0f);
-    EXPECT_FLOAT_EQ(camera.eye.x, 0.0f);
-    EXPECT_FLOAT_EQ(camera.eye.y, 4.0f);
-    EXPECT_FLOAT_EQ(camera.eye.z, 10.0f);
-    // Looking at the origin: it lies straight ahead, at the eye's distance.
-    const float distance = std::sqrt(116.0f);
-    EXPECT_NEAR(camera.view.m[14], -distance, 1e-5f);
-    EXPECT_NEAR(camera.view.m[12], 0.0f, 1e-6f);
-    EXPECT_NEAR(camera.view.m[13], 0.0f, 1e-5f);
-
-    for (float t : {1.0f, 7.85f, 20.0f}) {
+    const auto eyeAt = [&](float t) {
         updateCamera(camera, t);
-        EXPECT_EQ(camera.eye.y, 4.0f);
-        EXPECT_NEAR(camera.eye.x, 10.0f * std::sin(0.4f * t), 1e-5f);
-        EXPECT_NEAR(camera.eye.z, 10.0f * std::cos(0.4f * t), 1e-5f);
-        EXPECT_NEAR(camera.view.m[14], -distance, 1e-4f);
+        return camera.eye;
+    };
+    const Vec3 start = eyeAt(0.0f);
+    EXPECT_FLOAT_EQ(start.x, 0.0f);
+    EXPECT_FLOAT_EQ(start.z, 10.0f);
+    EXPECT_GT(eyeAt(1.0f).x, 0.0f);  // turning towards +x
+
+    const auto angleOf = [](Vec3 eye) { return std::atan2(eye.x, eye.z); };
+    for (float t : {0.0f, 1.0f, 7.85f, 20.0f, 60.0f}) {
+        const Vec3 eye = eyeAt(t);
+        SCOPED_TRACE("t " + std::to_string(t));
+        EXPECT_EQ(eye.y, 4.0f);
+        EXPECT_NEAR(std::hypot(eye.x, eye.z), 10.0f, 1e-4f);
+        // The same angle turned in every half second.
+        float step = angleOf(eyeAt(t + 0.5f)) - angleOf(eye);
+        if (step < 0.0f) step += 2.0f * std::numbers::pi_v<float>;
+        EXPECT_NEAR(step, 0.2f, 1e-4f);
+
+        updateCamera(camera, t);
+        // The centre lies straight ahead at the eye's distance, and up on the floor is up on
+        // the screen.
+        const float* m = camera.view.m;
+        EXPECT_NEAR(m[12], 0.0f, 1e-4f);
+        EXPECT_NEAR(m[13], 0.0f, 1e-4f);
+        EXPECT_NEAR(m[14], -std::sqrt(116.0f), 1e-4f);
+        EXPECT_GT(m[5], 0.0f);
     }
+    const Vec3 turned = eyeAt(2.0f * std::numbers::pi_v<float> / 0.4f);  // one turn, 15.7 s
+    EXPECT_NEAR(turned.x, start.x, 1e-4f);
+    EXPECT_NEAR(turned.z, start.z, 1e-4f);
 }
 
 // Days into the main scene the eye is still where the orbit puts it, to the precision of the

@@ -94,15 +94,4 @@ TEST_F(ShippedModule, CellsUseOnlyTheAllowedEffectsNotesAndInstruments) {
     EXPECT_EQ(jumpCells, 1);
 }
 
-// The opening's screen flashes on rows 56, 58, 60 and 62 of order 0: each of those rows strikes
-// a note on every channel, and the rows between them strike none.
-TEST_F(ShippedModule, OpeningHitsLandOnTheFlashRows) {
-    const int opening = patternOfOrder(0);
-    for (int r = 56; r <= 62; ++r) {
-        int notes = 0;
-        for (int c = 0; c < 4; ++c) notes += cellAt(image, opening, r, c).period != 0;
-        EXPECT_EQ(notes, r % 2 == 0 ? 4 : 0) << "row " << r;
-    }
-}
-
 }  // namespace
