@@ -25,7 +25,7 @@ struct Vec4 {
     float w = 0.0f;
 };
 
-// 16 floats, column by column; hand `m` to setMat4 as it is (transpose off).
+// 16 floats, column by column; hand `m` to setUniform as it is (transpose off).
 struct Mat4 {
     float m[16] = {};
 };

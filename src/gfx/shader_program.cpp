@@ -66,11 +66,6 @@ void createProgram(ShaderProgram& program, const char* vertexSource, const char*
 
 void useProgram(GLuint id) { glUseProgram(id); }
 
-void setRgba(GLuint id, const float* rgba) { glUniform4fv(glGetUniformLocation(id, "rgba"), 1, rgba); }
-
-void setMat4(GLuint id, const char* name, const float* matrix) {
-    glUniformMatrix4fv(glGetUniformLocation(id, name), 1, GL_FALSE, matrix);
-}
 namespace {
 
 // Records `values` as the last upload and answers whether they differ from the one before.
@@ -108,4 +103,9 @@ void setUniform(CachedUniform& uniform, Vec4 value) {
 
 void setUniform(CachedUniform& uniform, const Mat4& value) {
     if (recordUpload(uniform, value.m, 16)) glUniformMatrix4fv(uniform.location, 1, GL_FALSE, value.m);
+}
+
+void setSamplerUnit(const ShaderProgram& program, const char* name, GLint unit) {
+    const CachedUniform sampler = findUniform(program, name);
+    if (sampler.location >= 0) glUniform1i(sampler.location, unit);
 }

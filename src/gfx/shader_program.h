@@ -24,21 +24,11 @@ void createProgram(ShaderProgram& program, const char* vertexSource, const char*
 
 void useProgram(GLuint id);
 
-// Uniform setters on the current program; the location is looked up on every call.
-void setRgba(GLuint id, const float* rgba);
-void setMat4(GLuint id, const char* name, const float* matrix);
-
-inline void setRgba(GLuint id, Vec4 rgba) {
-    const float values[4] = {rgba.x, rgba.y, rgba.z, rgba.w};
-    setRgba(id, values);
-}
-
-inline void setMat4(GLuint id, const char* name, const Mat4& matrix) { setMat4(id, name, matrix.m); }
-
-// One uniform of one program for code that sets it every frame: the location is looked up
-// once, and a value is uploaded only when its bits differ from the last upload, so a frame
-// that sends the same value again makes no GL call. Every upload of this uniform must go
-// through the record, or the record no longer knows what the program holds.
+// One uniform of one program, the one way the program sets a uniform: the location is looked
+// up once, when the program is built, and a value is uploaded only when its bits differ from
+// the last upload, so a frame that sends the same value again makes no GL call. Every upload
+// of this uniform must go through the record, or the record no longer knows what the program
+// holds.
 struct CachedUniform {
     GLint location = -1;     // -1: the program has no such uniform; setting it does nothing
     int32_t floatCount = 0;  // floats of `last` that hold the last upload; 0 = none yet
@@ -54,3 +44,7 @@ void setUniform(CachedUniform& uniform, float value);
 void setUniform(CachedUniform& uniform, Vec3 value);
 void setUniform(CachedUniform& uniform, Vec4 value);
 void setUniform(CachedUniform& uniform, const Mat4& value);
+
+// Points a sampler of the current program at a texture unit, once after linking: samplers keep
+// their unit for good, so they need no record of the last upload.
+void setSamplerUnit(const ShaderProgram& program, const char* name, GLint unit);

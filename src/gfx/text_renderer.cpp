@@ -120,7 +120,7 @@ void buildBatchProgram(TextRenderer& r) {
     r.batchProjection = findUniform(r.batchProgram, "projection");
     r.batchModel = findUniform(r.batchProgram, "model");
     useProgram(r.batchProgram.id);
-    glUniform1i(glGetUniformLocation(r.batchProgram.id, "fTex"), batchFontUnit);
+    setSamplerUnit(r.batchProgram, "fTex", batchFontUnit);
     glActiveTexture(GL_TEXTURE0 + batchFontUnit);
     glBindTexture(GL_TEXTURE_2D, r.font.id);
     glActiveTexture(GL_TEXTURE0);
@@ -136,6 +136,9 @@ void createTextRenderer(TextRenderer& r, const unsigned char* fontData, std::siz
     fillGlyphMesh(r);
     findGlyphBoxes(r, fontData, size);
     createProgram(r.program, texturedQuadVertexSource, texturedQuadFragmentSource);
+    r.projection = findUniform(r.program, "projection");
+    r.model = findUniform(r.program, "model");
+    r.rgba = findUniform(r.program, "rgba");
     r.mesh = createMeshBuffers(r.vertices, sizeof(r.vertices), r.indices, sizeof(r.indices),
                                vertexStrideBytes, {{3, 0}, {2, offsetof(GlyphVertex, u)}});
     buildBatchProgram(r);
@@ -146,27 +149,19 @@ void drawText(TextRenderer& r, const char* text, Vec2 position, Vec4 colour, Vec
     const float advance = static_cast<float>(r.glyphWidth) * scale.x;
     const float lineHeight = static_cast<float>(r.glyphHeight) * scale.y;
     const Mat4 cellScale = ::scale(identityMatrix, {advance, lineHeight, 0.0f});
-    const GLuint id = r.program.id;
+    const Mat4 projection = orthoPixels(screen.width, screen.height);
 
-    useProgram(id);
+    useProgram(r.program.id);
     glBindVertexArray(r.mesh.vao);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, r.font.id);
 
     walkGlyphs(text, advance, lineHeight, [&](unsigned char c, float penX, float penY) {
         // The window size can change between calls (F11); the colour between pages' passes.
-        if (screen.width != r.projectionWidth || screen.height != r.projectionHeight) {
-            r.projectionWidth = screen.width;
-            r.projectionHeight = screen.height;
-            setMat4(id, "projection", orthoPixels(screen.width, screen.height));
-        }
-        if (colour.x != r.lastRgba.x || colour.y != r.lastRgba.y || colour.z != r.lastRgba.z ||
-            colour.w != r.lastRgba.w) {
-            r.lastRgba = colour;
-            setRgba(id, r.lastRgba);
-        }
-        const Mat4 model = translate(identityMatrix, {position.x + penX, position.y + penY, 0.0f}) * cellScale;
-        setMat4(id, "model", model);
+        // Set at the first glyph, so that a text with nothing to draw uploads nothing.
+        setUniform(r.projection, projection);
+        setUniform(r.rgba, colour);
+        setUniform(r.model, translate(identityMatrix, {position.x + penX, position.y + penY, 0.0f}) * cellScale);
         glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(indexBytesPerGlyph * c));
     });
 }

@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 
 #include "gfx/math.h"
 #include "gfx/mesh_buffers.h"
@@ -45,11 +44,9 @@ struct TextRenderer {
     uint16_t indices[glyphCount * 6];
     ShaderProgram program;
     MeshBuffers mesh;
-    // Last upload to `rgba`. NaN compares unequal to every colour, so the first draw uploads.
-    Vec4 lastRgba = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN(),
-                     std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN()};
-    int32_t projectionWidth = -1;  // screen size of the last `projection` upload; -1 = none yet
-    int32_t projectionHeight = -1;
+    CachedUniform projection;
+    CachedUniform model;
+    CachedUniform rgba;
     GlyphBox glyphBoxes[glyphCount];
     // The program of prepared texts (TextBatch), with its two uniforms.
     ShaderProgram batchProgram;

@@ -19,18 +19,13 @@ constexpr float quadVertices[16] = {-1.0f, -1.0f, 0.0f, 1.0f,  //
 
 void createBackground(Background& background) {
     background.quad = createQuad(backgroundVertexSource, backgroundFragmentSource, quadVertices);
+    background.res = findUniform(background.quad.program, "res");
     background.time = findUniform(background.quad.program, "time");
 }
 
 void sendBackgroundSize(Background& background, ScreenLayout screen) {
-    if (screen.width == background.resWidth && screen.height == background.resHeight) return;
-    const GLuint id = background.quad.program.id;
-    useProgram(id);
-    const float res[3] = {static_cast<float>(screen.width), static_cast<float>(screen.height),
-                          0.0f};
-    glUniform3fv(glGetUniformLocation(id, "res"), 1, res);
-    background.resWidth = screen.width;
-    background.resHeight = screen.height;
+    useProgram(background.quad.program.id);
+    setUniform(background.res, Vec3{static_cast<float>(screen.width), static_cast<float>(screen.height), 0.0f});
 }
 
 void drawBackground(Background& background, double sceneSeconds) {

@@ -11,14 +11,13 @@
 
 struct Background {
     Quad quad;
-    int32_t resWidth = 0;  // screen size last sent in "res"
-    int32_t resHeight = 0;
+    CachedUniform res;   // the screen size, set when the layout changes
     CachedUniform time;  // set every frame
 };
 
 void createBackground(Background& background);
 
-// Sends the screen size as "res" when it differs from the size last sent.
+// Sends the screen size as "res" (uploaded only when it differs from the size last sent).
 void sendBackgroundSize(Background& background, ScreenLayout screen);
 
 // Every time term of the background shader repeats after 2 pi seconds: the square turns by 3t

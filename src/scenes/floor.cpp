@@ -74,16 +74,17 @@ void createFloor(Floor& floor) {
     floor.mesh = createMeshBuffers(mesh.vertices, sizeof mesh.vertices, mesh.indices,
                                    sizeof mesh.indices, floorFloatsPerVertex * sizeof(float),
                                    {{3, 0}, {3, 3 * sizeof(float)}});
+    floor.projection = findUniform(floor.program, "projection");
     floor.view = findUniform(floor.program, "view");
 }
 
-void updateFloorProjection(Camera& camera, const Floor& floor, ScreenLayout screen) {
+void updateFloorProjection(Camera& camera, Floor& floor, ScreenLayout screen) {
     camera.projection = perspective(fieldOfViewRadians, 1.0f, nearPlane, farPlane);
     // The aspect enters as f / width x height, in that order, rather than f / (width / height).
     camera.projection.m[0] = camera.projection.m[5] / static_cast<float>(screen.width) *
                              static_cast<float>(screen.height);
     useProgram(floor.program.id);
-    setMat4(floor.program.id, "projection", camera.projection);
+    setUniform(floor.projection, camera.projection);
 }
 
 void updateCamera(Camera& camera, double sceneSeconds) {

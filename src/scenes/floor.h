@@ -27,7 +27,8 @@ struct FloorMesh {
 struct Floor {
     ShaderProgram program;
     MeshBuffers mesh;
-    CachedUniform view;  // set every frame
+    CachedUniform projection;  // set when the layout changes
+    CachedUniform view;        // set every frame
 };
 
 // The eye circles the origin; its view and the perspective projection are uploaded to the
@@ -49,7 +50,7 @@ void fillFloorMesh(FloorMesh& mesh);
 void createFloor(Floor& floor);
 
 // Perspective projection for the screen, uploaded to the floor program.
-void updateFloorProjection(Camera& camera, const Floor& floor, ScreenLayout screen);
+void updateFloorProjection(Camera& camera, Floor& floor, ScreenLayout screen);
 
 // Eye and view matrix for `sceneSeconds` since the main scene was entered. The orbit repeats
 // after one turn, so the angle is formed from the scene time reduced modulo a turn's time, in

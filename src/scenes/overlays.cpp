@@ -101,19 +101,21 @@ void createBadge(Badge& badge, ScreenLayout screen) {
 void createLogo(Logo& logo) {
     logo.texture = createOverlayTexture(logoImage, logoImageSize, "logo");
     logo.quad = createQuad(texturedQuadVertexSource, texturedQuadFragmentSource, logoVertices);
+    logo.projection = findUniform(logo.quad.program, "projection");
+    logo.model = findUniform(logo.quad.program, "model");
+    logo.rgba = findUniform(logo.quad.program, "rgba");
 }
 
-void layOutLogo(const Logo& logo, ScreenLayout screen) {
+void layOutLogo(Logo& logo, ScreenLayout screen) {
     const float u = static_cast<float>(screen.uiScale);
     // Centred horizontally, touching the top edge, scaled by the UI scale itself.
     Mat4 model = translate(identityMatrix,
                            {static_cast<float>(screen.width) * 0.5f - logoWidth / 2 * u, 0.0f, 0.0f});
     model = scale(model, {u, u, u});
-    const GLuint id = logo.quad.program.id;
-    useProgram(id);
-    setMat4(id, "projection", orthoPixels(screen.width, screen.height));
-    setMat4(id, "model", model);
-    setRgba(id, white);
+    useProgram(logo.quad.program.id);
+    setUniform(logo.projection, orthoPixels(screen.width, screen.height));
+    setUniform(logo.model, model);
+    setUniform(logo.rgba, white);
 }
 
 // Texture unit 0 is the active unit whenever a frame is drawn: only the text renderer's set-up

@@ -24,6 +24,10 @@ constexpr int32_t badgeMargin = 8;
 struct Logo {
     Texture texture;  // its transparent texels are discarded when drawn
     Quad quad;
+    // Sent on screen changes only.
+    CachedUniform projection;
+    CachedUniform model;
+    CachedUniform rgba;
 };
 
 struct Badge {
@@ -54,7 +58,7 @@ void placeBadgeAtRest(Badge& badge, ScreenLayout screen);
 void createLogo(Logo& logo);
 
 // Logo projection, model matrix and colour for the screen.
-void layOutLogo(const Logo& logo, ScreenLayout screen);
+void layOutLogo(Logo& logo, ScreenLayout screen);
 
 void drawLogo(const Logo& logo);
 

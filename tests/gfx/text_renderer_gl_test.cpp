@@ -157,8 +157,7 @@ TEST_F(TextRendererTest, ProjectionFollowsTheScreenSize) {
     for (const auto& s : sizes) {
         clear();
         drawText(renderer(), "A\nB", {100.0f, 50.0f}, white, {1.0f, 1.0f}, {s.width, s.height, 1});
-        EXPECT_EQ(renderer().projectionWidth, s.width);
-        EXPECT_EQ(renderer().projectionHeight, s.height);
+        EXPECT_FLOAT_EQ(renderer().projection.last[0], 2.0f / static_cast<float>(s.width));
         expectWindow(expectedImage({{'A', 0, 0}, {'B', 0, 1}}, 100 * s.magnify, 50 * s.magnify, s.magnify,
                                    s.magnify, shown),
                      "screen " + std::to_string(s.width) + "x" + std::to_string(s.height));
@@ -183,7 +182,7 @@ TEST_F(TextRendererTest, LeavesItsProgramVertexArrayAndFontBoundEvenWhenNothingI
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &value);
     EXPECT_EQ(static_cast<GLuint>(value), r.font.id);
     // Nothing was drawn, so nothing was uploaded yet either.
-    EXPECT_EQ(r.projectionWidth, -1);
+    EXPECT_EQ(r.projection.floatCount, 0);
 }
 
 TEST_F(TextRendererTest, FontThatCannotBeLoadedEndsTheProcessWithFailure) {

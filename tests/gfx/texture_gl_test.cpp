@@ -129,11 +129,12 @@ TEST_F(TextureTest, RepeatWrapsCoordinatesAndClampHoldsTheEdgeTexel) {
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         useProgram(program.id);
-        setMat4(program.id, "projection", orthoPixels(testWindowWidth, testWindowHeight));
-        setMat4(program.id, "model", identityMatrix);
-        const Mat4 garbage = scale(identityMatrix, {0.0f, 0.0f, 0.0f});
-        setMat4(program.id, "noSuchUniform", garbage);  // location -1: ignored
-        setRgba(program.id, Vec4{1.0f, 1.0f, 1.0f, 1.0f});
+        CachedUniform projection = findUniform(program, "projection");
+        CachedUniform model = findUniform(program, "model");
+        CachedUniform rgba = findUniform(program, "rgba");
+        setUniform(projection, orthoPixels(testWindowWidth, testWindowHeight));
+        setUniform(model, identityMatrix);
+        setUniform(rgba, Vec4{1.0f, 1.0f, 1.0f, 1.0f});
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, texture.id);
         glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
