@@ -15,7 +15,7 @@ run_once() {
   start_sound_server
   "$build/tests/e2e/sink_latency_probe" capture "$((seconds + 1))" >"$e2e_dir/latencies" &
   local probe_pid=$!
-  chrt --rr --pid 5 "$probe_pid" 2>/dev/null || true
+  raise_to_realtime "$probe_pid" || true
   "$build/played_clock_probe" "$seconds" >"$e2e_dir/readings"
   wait "$probe_pid"
   "$build/played_clock_compare" "$e2e_dir/readings" "$e2e_dir/arrivals" "$e2e_dir/latencies" \

@@ -47,7 +47,7 @@ peak_rss_after() {
   pid=$!
   e2e_pids+=("$pid")
   sleep "$seconds"
-  kb=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status")
+  kb=$(proc_status "$pid" VmHWM)
   kill "$pid"
   wait "$pid" 2>/dev/null || true
   echo "$kb"
@@ -85,7 +85,7 @@ thread_ticks() {
     tid=${task##*/}
     [ "$tid" = "$intro_pid" ] && continue
     [ "$(cat "$task/comm")" = "intro" ] || continue
-    total=$((total + $(awk '{ print $14 + $15 }' "$task/stat")))
+    total=$((total + $(stat_cpu_ticks "$task/stat")))
   done
   echo "$total"
 }

@@ -7,17 +7,19 @@
 # client leaves, and a busy machine can stretch that reset long enough for the next client's
 # connection to be refused. Returns 1, with the server's log on standard error, when it does not start within
 # 10 s; the caller stops xvfb_pid.
+source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
+
+# True once Xvfb (PID) has written its display number into FILE, or has ended without one.
+xvfb_settled() {
+  [ -s "$2" ] || ! kill -0 "$1" 2>/dev/null
+}
+
 start_xvfb() {
   local dir=$1 screen=${2:-1920x1080x24}
   Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$dir/display" \
     2>"$dir/xvfb.log" &
   xvfb_pid=$!
-  local _
-  for _ in $(seq 100); do
-    [ -s "$dir/display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-  done
+  wait_until 10 xvfb_settled "$xvfb_pid" "$dir/display" || true
   if [ ! -s "$dir/display" ]; then
     cat "$dir/xvfb.log" >&2
     return 1

@@ -1,5 +1,5 @@
 // The audio output against a real PulseAudio daemon whose sink captures what it plays
-// (with-capture.sh starts a private one), or against no server at all. The output is fed a
+// (tests/e2e/with-sound-server.sh starts a private one), or against no server at all. The output is fed a
 // known signal, so the capture can be checked frame for frame. Each test runs in its own
 // process: the output is a program-wide instance that is brought up once.
 #include <gtest/gtest.h>
@@ -110,7 +110,7 @@ std::size_t unansweredRequest() {
 // this thread keeps asking whether the stream plays (as every frame of the show does).
 TEST(AudioOutputWithServer, PlaysTheFilledSignalBitForBit) {
     const char* capturePath = std::getenv("AUDIO_CAPTURE");
-    ASSERT_NE(capturePath, nullptr) << "run through with-capture.sh";
+    ASSERT_NE(capturePath, nullptr) << "run through tests/e2e/with-sound-server.sh";
     startAudioOutput(fillSignal, &signalSource);
     bool running = false;
     withOutputLocked([&](const OutputInside& output) {

@@ -22,7 +22,6 @@ source "$harness/wayland.sh"
 source "$harness/stalls.sh"
 script_arguments=("$@")
 
-title="Tarvolin - Quillpad Factory Image #3"
 compared_seconds=20
 
 # The song is heard exactly as the reference renderer plays the embedded module: the capture of
@@ -35,15 +34,8 @@ scenario_sound() {
   render_reference "$compared_seconds"
   start_intro raised
   intro_window >/dev/null
-  local status=2
-  for _ in $(seq 60); do
-    sleep 1
-    status=0
-    compare_capture "$compared_seconds" || status=$?
-    [ "$status" -eq 2 ] || break
-    process_ended "$intro_pid" && fail "intro ended while playing"
-  done
-  [ "$status" -eq 0 ] || fail "the captured audio is not the song (status $status)"
+  wait_for_capture "$compared_seconds" 60
+  [ "$capture_status" -eq 0 ] || fail "the captured audio is not the song (status $capture_status)"
   local missing
   missing=$(logo_texels_missing)
   [ "$missing" = 0 ] ||
@@ -60,16 +52,16 @@ scenario_display_modes() {
   start_intro
   local window
   window=$(intro_window)
-  [ "$(xdotool getwindowname "$window")" = "$title" ] || fail "title is '$(xdotool getwindowname "$window")'"
-  expect_geometry "$window" "0 0 1920 1080"
+  [ "$(xdotool getwindowname "$window")" = "$window_title" ] || fail "title is '$(xdotool getwindowname "$window")'"
+  expect_geometry "$window" "$fullscreen_geometry"
   # The keyboard focus set on the window, not left to follow the pointer: the window passes
   # through (0, 0) on its way to the centre, and a key release lost there makes the next F11 a
   # repeat.
   focus_window "$window"
   press F11
-  expect_geometry "$window" "640 300 640 480"
+  expect_geometry "$window" "$windowed_geometry"
   press F11
-  expect_geometry "$window" "0 0 1920 1080"
+  expect_geometry "$window" "$fullscreen_geometry"
   press Escape
   expect_exit_status 0
   [ ! -s "$e2e_dir/intro.err" ] || fail "intro wrote on standard error: $(cat "$e2e_dir/intro.err")"
@@ -124,32 +116,20 @@ scenario_wayland() {
   start_intro raised
   local window missing
   window=$(intro_window)
-  [ "$(xdotool getdisplaygeometry)" = "1920 1080" ] ||
+  [ "$(xdotool getdisplaygeometry)" = "$screen_size" ] ||
     fail "Xwayland's screen is $(xdotool getdisplaygeometry), not weston's 1920 x 1080 output"
-  expect_geometry "$window" "0 0 1920 1080"
+  expect_geometry "$window" "$fullscreen_geometry"
   # The main scene starts 5.1 s into the song.
-  for _ in $(seq 40); do
-    missing=$(logo_texels_missing "$window")
-    [ "$missing" = 0 ] && break
-    process_ended "$intro_pid" && fail "intro ended while playing"
-    sleep 0.5
-  done
-  [ "$missing" = 0 ] || fail "the main scene is not drawn fullscreen ($missing logo texels missing)"
+  wait_until --every 0.5 20 logo_in_place "$window" ||
+    fail "the main scene is not drawn fullscreen ($logo_missing logo texels missing)"
   press_on_seat F11
-  expect_size "$window" "640 480"
+  expect_size "$window" "$window_size"
   missing=$(logo_texels_missing "$window" 1)
   [ "$missing" = 0 ] || fail "the main scene is not drawn in the window ($missing logo texels missing)"
   press_on_seat F11
-  expect_geometry "$window" "0 0 1920 1080"
-  local status=2
-  for _ in $(seq 60); do
-    status=0
-    compare_capture "$seconds" || status=$?
-    [ "$status" -eq 2 ] || break
-    process_ended "$intro_pid" && fail "intro ended while playing"
-    sleep 1
-  done
-  local underruns stall
+  expect_geometry "$window" "$fullscreen_geometry"
+  wait_for_capture "$seconds" 60
+  local status=$capture_status underruns stall
   underruns=$(count_underruns)
   stall=$(longest_stall_ms)
   echo "server underruns: $underruns, longest machine stall: $stall ms"
@@ -160,6 +140,15 @@ scenario_wayland() {
   press_on_seat Escape
   expect_exit_status 0
   [ ! -s "$e2e_dir/intro.err" ] || fail "intro wrote on standard error: $(cat "$e2e_dir/intro.err")"
+}
+
+# True once WINDOW shows the logo in its place; the texels missing go to logo_missing. Fails the
+# run when intro has ended.
+logo_in_place() {
+  logo_missing=$(logo_texels_missing "$1")
+  [ "$logo_missing" = 0 ] && return 0
+  process_ended "$intro_pid" && fail "intro ended while playing"
+  return 1
 }
 
 # Without a display GLFW cannot start: status 1 at once and one line on standard error.

@@ -1,6 +1,6 @@
 # Run-time options for sanitizer builds of the programs that end-to-end and audio tests start
 # (intro, audio tests); builds without sanitizers ignore them. Any report ends the program with
-# status 66, which fails the test. Use as a list in a test's ENVIRONMENT property.
+# status 66, which fails the test. Part of e2e_test_environment (test_environment.cmake).
 #   ThreadSanitizer: Mesa's own reports are suppressed (tsan.supp).
 #   AddressSanitizer + LeakSanitizer: leaks of the by-design process-lifetime libpulse objects
 #   are suppressed (lsan.supp); every other leak is still reported. The list of suppressions

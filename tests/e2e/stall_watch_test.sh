@@ -7,15 +7,12 @@
 # status 0 on SIGTERM.
 #   stall_watch_test.sh STALL_WATCH
 set -euo pipefail
+source "$(cd "$(dirname "$0")/../.." && pwd)/scripts/lib/wait.sh"
 out=$(mktemp)
 "$1" >"$out" &
 pid=$!
 trap 'kill -KILL "$pid" 2>/dev/null || true; rm -f "$out"' EXIT
-for _ in $(seq 200); do
-  grep -q '^watching: [0-9]* CPUs$' "$out" && break
-  sleep 0.05
-done
-grep -q '^watching: [0-9]* CPUs$' "$out" || { echo "FAIL: stall_watch never said it was watching: $(cat "$out")"; exit 1; }
+wait_until 10 grep -q '^watching: [0-9]* CPUs$' "$out" || { echo "FAIL: stall_watch never said it was watching: $(cat "$out")"; exit 1; }
 kill -STOP "$pid"
 sleep 0.3
 kill -CONT "$pid"

@@ -26,7 +26,7 @@ watched_seconds=15
 # delays the measuring processes, and the X server they read the screen from, as little as the
 # sink.
 raise_priority() {
-  chrt --rr --pid 5 "$1" 2>/dev/null || true
+  raise_to_realtime "$1" || true
 }
 
 run_once() {
@@ -46,12 +46,9 @@ run_once() {
   start_display
   raise_priority "$xvfb_pid"
   start_sound_server
-  "$MODRENDER" --frames $((10 * 44100)) --positions >"$e2e_dir/positions" || fail "modrender failed"
+  "$MODRENDER" --frames $((10 * song_rate)) --positions >"$e2e_dir/positions" || fail "modrender failed"
   render_reference 5
-  if [ "$load" = loaded ]; then
-    stress-ng --cpu "$(nproc)" --timeout 60 --quiet >"$e2e_dir/stress.log" 2>&1 &
-    e2e_pids+=($!)
-  fi
+  if [ "$load" = loaded ]; then start_cpu_load 60; fi
   start_stall_watch
   start_intro raised
   intro_window >/dev/null

@@ -28,18 +28,9 @@ source "$harness/compare.sh"
 source "$harness/stalls.sh"
 script_arguments=("$@")
 
-fullscreen_geometry="0 0 1920 1080"
-windowed_geometry="640 300 640 480"
-
 # The geometry the window must have after COUNT F11 presses from the fullscreen start.
 geometry_after_presses() {
   if (($1 % 2 == 0)); then echo "$fullscreen_geometry"; else echo "$windowed_geometry"; fi
-}
-
-# Every core busy with a CPU hog at normal priority, ended with the other servers.
-start_cpu_load() {
-  stress-ng --cpu "$(nproc)" --timeout "$1" --quiet >"$e2e_dir/stress.log" 2>&1 &
-  e2e_pids+=($!)
 }
 
 # Starts intro (with "raised" as the sound scenario does), waits for its window and gives it
@@ -79,7 +70,7 @@ scenario_playback() {
   local underruns stall
   underruns=$(count_underruns)
   stall=$(longest_stall_ms)
-  echo "frames compared: $((seconds * 44100)), F11 presses: $presses," \
+  echo "frames compared: $((seconds * song_rate)), F11 presses: $presses," \
     "server underruns: $underruns, sound server at real-time priority: $capture_realtime," \
     "intro's audio thread: $(audio_thread_policy)," \
     "longest machine stall: $stall ms${loaded:+, under stress-ng --cpu $(nproc)}"
@@ -98,16 +89,9 @@ audio_thread_policy() {
   local task
   for task in /proc/"$intro_pid"/task/*; do
     # Field 41 of stat is the policy: 2 is SCHED_RR.
-    [ "$(awk '{ print $41 }' "$task/stat" 2>/dev/null)" = 2 ] && { echo "real-time"; return; }
+    [ "$(proc_stat "$task/stat" 41)" = 2 ] && { echo "real-time"; return; }
   done
   echo "normal priority"
-}
-
-# True once the capture holds SECONDS of sound, whether or not it is the song.
-capture_holds() {
-  local status=0
-  compare_capture "$1" 2>/dev/null || status=$?
-  [ "$status" -ne 2 ]
 }
 
 # CPU ticks of every thread of intro except the main thread and Mesa's rasteriser threads:
@@ -117,7 +101,7 @@ background_thread_ticks() {
   for task in /proc/"$intro_pid"/task/*; do
     [ "${task##*/}" = "$intro_pid" ] && continue
     case "$(cat "$task/comm" 2>/dev/null)" in llvmpipe-*) continue ;; esac
-    ticks=$(awk '{ print $14 + $15 }' "$task/stat" 2>/dev/null) || continue
+    ticks=$(stat_cpu_ticks "$task/stat") || continue
     total=$((total + ticks))
   done
   echo "$total"
@@ -173,6 +157,11 @@ size_changes() {
   { echo "$1"; grep -o 'width [0-9]*, height [0-9]*' "$e2e_dir/sizes.log"; } | uniq | awk 'END { print NR - 1 }'
 }
 
+# "width W, height H", as xev names a size.
+size_in_xev_words() {
+  echo "width $1, height $2"
+}
+
 # Holds KEY down for SECONDS: the X server repeats it, which GLFW reports as repeats.
 hold_key() {
   timeout 10 xdotool keydown "$1" || fail "xdotool could not press $1"
@@ -191,7 +180,7 @@ scenario_hostile_keys() {
   watch_sizes "$window"
   press --repeat 200 --delay 30 F11
   expect_geometry "$window" "$(geometry_after_presses 200)"
-  changes=$(size_changes "width 1920, height 1080")
+  changes=$(size_changes "$(size_in_xev_words $screen_size)")
   [ "$changes" -eq 200 ] || fail "200 F11 presses changed the size $changes times"
   press F11
   expect_geometry "$window" "$(geometry_after_presses 201)"
@@ -201,7 +190,7 @@ scenario_hostile_keys() {
   watch_sizes "$window"
   hold_key F11 1.5
   expect_geometry "$window" "$(geometry_after_presses 202)"
-  changes=$(size_changes "width 640, height 480")
+  changes=$(size_changes "$(size_in_xev_words $window_size)")
   [ "$changes" -eq 1 ] || fail "a held F11 changed the size $changes times"
 
   # Keys that mean nothing to intro, pressed, held and combined, change nothing.
@@ -219,8 +208,8 @@ scenario_hostile_keys() {
 # One sample of intro's resources: "RSS_KIB FILES THREADS".
 resource_sample() {
   local rss threads files
-  rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$intro_pid/status" 2>/dev/null) || true
-  threads=$(awk '/^Threads:/ { print $2 }' "/proc/$intro_pid/status" 2>/dev/null) || true
+  rss=$(proc_status "$intro_pid" VmRSS) || true
+  threads=$(proc_status "$intro_pid" Threads) || true
   files=$(find "/proc/$intro_pid/fd" -mindepth 1 -maxdepth 1 2>/dev/null | wc -l)
   [ -n "$rss" ] && [ -n "$threads" ] || fail "intro ended during the soak"
   echo "$rss $files $threads"
@@ -237,7 +226,7 @@ resource_sample() {
 # one more than at their level. The slack is two such buffers and 1 MiB: memory that grows
 # by more fails, which a leak of a hundred bytes a frame (the loop runs hundreds of frames a
 # second) does within ten minutes.
-rss_slack_kib=$((2 * 1920 * 1080 * 4 / 1024 + 1024))
+rss_slack_kib=$((2 * ${screen_size/ / * } * 4 / 1024 + 1024))
 judge_samples() {
   awk -v slack="$rss_slack_kib" '
     $1 < 60 { next }
@@ -291,17 +280,12 @@ scenario_soak() {
   done
 
   # The whole capture from the song's first frame, once it holds SECONDS of sound.
-  local status=2 deadline=$((SECONDS + 60))
-  while [ "$status" -eq 2 ] && [ "$SECONDS" -lt "$deadline" ]; do
-    status=0
-    compare_capture "$seconds" || status=$?
-    [ "$status" -eq 2 ] && sleep 1
-  done
-  local underruns stall flat=0
+  wait_for_capture "$seconds" 60
+  local status=$capture_status underruns stall flat=0
   underruns=$(count_underruns)
   stall=$(longest_stall_ms)
   judge_samples || flat=$?
-  echo "frames compared: $((seconds * 44100)), F11 presses: $presses," \
+  echo "frames compared: $((seconds * song_rate)), F11 presses: $presses," \
     "server underruns: $underruns, longest machine stall: $stall ms"
   # Grown resources are intro's own, whatever the machine did meanwhile.
   [ "$flat" -eq 0 ] || fail "intro's resources grew after the first minute"

@@ -9,9 +9,12 @@
 set -euo pipefail
 build=$1 arch=$2 mode=$3
 here=$(cd "$(dirname "$0")" && pwd)
-title="Tarvolin - Quillpad Factory Image #3"
+source "$here/../e2e/harness/program.sh"
+source "$here/../../scripts/lib/wait.sh"
+title=$window_title
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+process_gone() { ! kill -0 "$1" 2>/dev/null; }
 case "$mode" in check | run | run-installed) ;; *) fail "unknown mode $mode" ;; esac
 
 # Started again by scripts/with-xvfb for the run below, with DISPLAY set.
@@ -19,13 +22,13 @@ if [ "$mode" = run-installed ]; then
   intro=$build
   PULSE_SERVER=unix:/nonexistent "$intro" &
   pid=$!
-  window=""
-  for _ in $(seq 200); do
+  # True once the window is shown (its id in window) or the program has ended.
+  window_shown_or_ended() {
     window=$(xdotool search --name "^${title}\$" 2>/dev/null | head -n 1 || true)
-    [ -n "$window" ] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
+    [ -n "$window" ] || process_gone "$pid"
+  }
+  window=""
+  wait_until 20 window_shown_or_ended || true
   if [ -z "$window" ]; then
     kill "$pid" 2>/dev/null || true
     wait "$pid" || true
@@ -34,10 +37,7 @@ if [ "$mode" = run-installed ]; then
   sleep 1
   kill -0 "$pid" 2>/dev/null || { wait "$pid" || true; fail "the installed intro ended within a second"; }
   timeout 10 xdotool key Escape || true
-  for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
+  wait_until 10 process_gone "$pid" || true
   if kill -0 "$pid" 2>/dev/null; then
     kill -9 "$pid"
     wait "$pid" || true

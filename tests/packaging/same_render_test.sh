@@ -6,11 +6,12 @@
 set -euo pipefail
 seconds=$1 emulator=$2 target=$3 host=$4
 
+source "$(cd "$(dirname "$0")" && pwd)/../e2e/harness/program.sh"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-frames=$((seconds * 44100))
+frames=$((seconds * song_rate))
 "$emulator" "$target" --frames "$frames" --wav "$scratch/target.wav" >/dev/null || fail "target modrender failed"
 "$host" --frames "$frames" --wav "$scratch/host.wav" >/dev/null || fail "host modrender failed"
 

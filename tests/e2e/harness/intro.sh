@@ -17,14 +17,17 @@ start_intro() {
 
 # The window id of intro's window once it is mapped, on stdout.
 intro_window() {
-  local id
-  for _ in $(seq 150); do
-    id=$(xdotool search --onlyvisible --pid "$intro_pid" 2>/dev/null | head -n 1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    process_ended "$intro_pid" && fail "intro ended before its window appeared: $(cat "$e2e_dir/intro.err")"
-    sleep 0.1
-  done
-  fail "intro's window did not appear"
+  wait_until 15 intro_window_shown || fail "intro's window did not appear"
+  echo "$intro_window_found"
+}
+
+# True once intro's window is mapped, its id in intro_window_found; fails the run when intro
+# has ended first.
+intro_window_shown() {
+  intro_window_found=$(xdotool search --onlyvisible --pid "$intro_pid" 2>/dev/null | head -n 1 || true)
+  [ -n "$intro_window_found" ] && return 0
+  process_ended "$intro_pid" && fail "intro ended before its window appeared: $(cat "$e2e_dir/intro.err")"
+  return 1
 }
 
 # Waits up to SECONDS for intro to end; its exit status goes to intro_status.

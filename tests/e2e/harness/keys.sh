@@ -24,22 +24,20 @@ window_geometry() {
 
 # Waits up to 5 s for WINDOW to have the geometry "X Y W H".
 expect_geometry() {
-  local window=$1 wanted=$2 seen
-  for _ in $(seq 50); do
-    seen=$(window_geometry "$window")
-    [ "$seen" = "$wanted" ] && return 0
-    sleep 0.1
-  done
-  fail "window geometry is '$seen', expected '$wanted'"
+  wait_until 5 window_geometry_is "$1" "$2" || fail "window geometry is '$geometry_seen', expected '$2'"
 }
 
 # Waits up to 5 s for WINDOW to be "W H" in size, wherever it is placed.
 expect_size() {
-  local window=$1 wanted=$2 seen
-  for _ in $(seq 50); do
-    seen=$(window_geometry "$window" | cut -d ' ' -f 3,4)
-    [ "$seen" = "$wanted" ] && return 0
-    sleep 0.1
-  done
-  fail "window size is '$seen', expected '$wanted'"
+  wait_until 5 window_size_is "$1" "$2" || fail "window size is '$geometry_seen', expected '$2'"
+}
+
+# True when WINDOW has the geometry (or the size) given; what it has goes to geometry_seen.
+window_geometry_is() {
+  geometry_seen=$(window_geometry "$1")
+  [ "$geometry_seen" = "$2" ]
+}
+window_size_is() {
+  geometry_seen=$(window_geometry "$1" | cut -d ' ' -f 3,4)
+  [ "$geometry_seen" = "$2" ]
 }

@@ -18,10 +18,10 @@ write_pipewire_config() {
   local config=$1
   mkdir -p "$config/pipewire/pipewire.conf.d" "$config/wireplumber/main.lua.d" \
     "$config/wireplumber/bluetooth.lua.d"
-  cat >"$config/pipewire/pipewire.conf.d/50-song-rate.conf" <<'EOF'
+  cat >"$config/pipewire/pipewire.conf.d/50-song-rate.conf" <<EOF
 context.properties = {
-    default.clock.rate = 44100
-    default.clock.allowed-rates = [ 44100 ]
+    default.clock.rate = $song_rate
+    default.clock.allowed-rates = [ $song_rate ]
 }
 EOF
   # Loaded after the packaged 50-*-config.lua and before 90-enable-all.lua.

@@ -12,7 +12,7 @@ start_capture_sink() {
   e2e_reader_pid=$!
   e2e_pids+=($!)
   timeout 10 pactl load-module module-pipe-sink file="$e2e_dir/fifo" sink_name=capture \
-    format=s16le rate=44100 channels=2 "$@" >/dev/null || fail "cannot load the pipe sink"
+    format=s16le rate="$song_rate" channels=2 "$@" >/dev/null || fail "cannot load the pipe sink"
   timeout 10 pactl set-default-sink capture || fail "cannot select the capture sink"
 }
 
@@ -24,8 +24,7 @@ start_capture_sink() {
 # capture_realtime tells whether it took.
 raise_capture_chain() {
   capture_realtime=no
-  if chrt --rr "$@" --pid 5 "$e2e_pulse_pid" 2>/dev/null &&
-    chrt --rr --pid 5 "$e2e_reader_pid" 2>/dev/null; then
+  if raise_to_realtime "$e2e_pulse_pid" "$@" && raise_to_realtime "$e2e_reader_pid"; then
     capture_realtime=yes
   fi
 }
