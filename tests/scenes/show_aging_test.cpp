@@ -38,9 +38,9 @@ const std::vector<int64_t> moments = {mainEntry,       mainEntry + 12,   mainEnt
 Show show;
 
 // The frames of `moments`, replayed with the clock starting at `origin`.
-std::vector<Picture> replayFrom(double origin) {
+std::vector<RgbaPicture> replayFrom(double origin) {
     ShowReplay replay = startReplay(show, width, height, fps, origin);
-    std::vector<Picture> pictures;
+    std::vector<RgbaPicture> pictures;
     for (const int64_t frame : moments) {
         stepReplayTo(replay, frame);
         EXPECT_GE(show.director.timeNow, origin) << "the replay's clock did not start at the origin";
@@ -51,7 +51,7 @@ std::vector<Picture> replayFrom(double origin) {
 }
 
 // The largest difference of any colour channel between two pictures of the same size.
-int32_t largestDifference(const Picture& a, const Picture& b) {
+int32_t largestDifference(const RgbaPicture& a, const RgbaPicture& b) {
     int32_t largest = 0;
     for (size_t i = 0; i < a.rgba.size(); ++i) {
         largest = std::max(largest, std::abs(a.rgba[i] - b.rgba[i]));
@@ -65,14 +65,14 @@ protected:
         openReplayTarget("show aging", width, height);
         fromStart = replayFrom(0.0);
     }
-    static std::vector<Picture> fromStart;
+    static std::vector<RgbaPicture> fromStart;
 };
-std::vector<Picture> ShowAging::fromStart;
+std::vector<RgbaPicture> ShowAging::fromStart;
 
 TEST_P(ShowAging, DrawsTheFramesOfTheFirstMinutes) {
     const double loopSeconds = static_cast<double>(songLoopFrames()) / 44100.0;
     const double origin = std::round(GetParam() * secondsPerDay / loopSeconds) * loopSeconds;
-    const std::vector<Picture> aged = replayFrom(origin);
+    const std::vector<RgbaPicture> aged = replayFrom(origin);
     ASSERT_EQ(aged.size(), fromStart.size());
     for (size_t i = 0; i < aged.size(); ++i) {
         EXPECT_LE(largestDifference(fromStart[i], aged[i]), 1)
