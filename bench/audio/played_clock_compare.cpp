@@ -31,8 +31,9 @@ std::vector<Row> readRows(const char* path, int columns) {
     }
     std::vector<Row> rows;
     Row row{};
-    while ((columns == 2 ? std::fscanf(file, "%lld %lld", &row.a, &row.b)
-                         : std::fscanf(file, "%lld %lld %lld", &row.a, &row.b, &row.c)) == columns) {
+    while ((columns == 2
+                ? std::fscanf(file, "%lld %lld", &row.a, &row.b)
+                : std::fscanf(file, "%lld %lld %lld", &row.a, &row.b, &row.c)) == columns) {
         rows.push_back(row);
     }
     std::fclose(file);
@@ -62,9 +63,10 @@ void printSpread(const char* name, const std::vector<double>& values) {
         std::printf("%-10s no readings\n", name);
         return;
     }
-    std::printf("%-10s median %+7.2f  p1 %+7.2f  p99 %+7.2f  min %+7.2f  max %+7.2f ms (%zu readings)\n", name,
-                percentile(values, 0.5), percentile(values, 0.01), percentile(values, 0.99),
-                percentile(values, 0.0), percentile(values, 1.0), values.size());
+    std::printf(
+        "%-10s median %+7.2f  p1 %+7.2f  p99 %+7.2f  min %+7.2f  max %+7.2f ms (%zu readings)\n",
+        name, percentile(values, 0.5), percentile(values, 0.01), percentile(values, 0.99),
+        percentile(values, 0.0), percentile(values, 1.0), values.size());
 }
 
 }  // namespace
@@ -75,7 +77,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::vector<Row> readings = readRows(argv[1], 3);
-    const std::vector<Row> arrivals = readRows(argv[2], 2);  // ns, bytes so far
+    const std::vector<Row> arrivals = readRows(argv[2], 2);   // ns, bytes so far
     const std::vector<Row> latencies = readRows(argv[3], 3);  // before ns, after ns, µs
     const int64_t origin = firstNonZeroFrame(argv[4]);
     // Frames out of the sink by `ns`, counted from the stream's first.
@@ -88,8 +90,8 @@ int main(int argc, char** argv) {
     for (const Row& answer : latencies) {
         if (outBy(answer.a) != outBy(answer.b) || outBy(answer.a) <= 0) continue;
         const double middle = (static_cast<double>(answer.a) + static_cast<double>(answer.b)) / 2e9;
-        offsets.push_back(static_cast<double>(outBy(answer.a)) - static_cast<double>(answer.c) * rate / 1e6 -
-                          rate * middle);
+        offsets.push_back(static_cast<double>(outBy(answer.a)) -
+                          static_cast<double>(answer.c) * rate / 1e6 - rate * middle);
     }
     if (offsets.empty() || latencies.empty()) {
         std::fprintf(stderr, "played_clock_compare: no usable latency answer\n");
@@ -105,11 +107,13 @@ int main(int argc, char** argv) {
             estimate.push_back((static_cast<double>(reading.b) - sink) * 1000 / rate);
             lead.push_back(static_cast<double>(reading.b - outBy(reading.a)) * 1000 / rate);
         }
-        if (reading.c >= 0) library.push_back((static_cast<double>(reading.c) - sink) * 1000 / rate);
+        if (reading.c >= 0)
+            library.push_back((static_cast<double>(reading.c) - sink) * 1000 / rate);
     }
     std::printf("reading - sink line:\n");
     printSpread("estimate", estimate);
     printSpread("library", library);
-    if (!lead.empty()) std::printf("estimate - frames out of the sink: max %+.2f ms\n", percentile(lead, 1.0));
+    if (!lead.empty())
+        std::printf("estimate - frames out of the sink: max %+.2f ms\n", percentile(lead, 1.0));
     return 0;
 }

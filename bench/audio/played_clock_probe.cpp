@@ -33,9 +33,8 @@ int64_t monotonicNanoseconds() {
 int64_t libraryFrame() {
     pa_usec_t time = 0;
     bool known = false;
-    withOutputLocked([&](const OutputInside& output) {
-        known = pa_stream_get_time(output.stream, &time) == 0;
-    });
+    withOutputLocked(
+        [&](const OutputInside& output) { known = pa_stream_get_time(output.stream, &time) == 0; });
     return known ? static_cast<int64_t>(time * audioFrameRate / PA_USEC_PER_SEC) : -1;
 }
 
@@ -58,8 +57,8 @@ int main(int argc, char** argv) {
     for (int64_t now = monotonicNanoseconds(); now < end; now = monotonicNanoseconds()) {
         int64_t estimate = -1;
         if (!playedFrame(estimate)) estimate = -1;
-        std::printf("%lld %lld %lld\n", static_cast<long long>(now), static_cast<long long>(estimate),
-                    static_cast<long long>(libraryFrame()));
+        std::printf("%lld %lld %lld\n", static_cast<long long>(now),
+                    static_cast<long long>(estimate), static_cast<long long>(libraryFrame()));
         timespec pause{0, 1000000};
         nanosleep(&pause, nullptr);
     }

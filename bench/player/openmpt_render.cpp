@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::ifstream file(argv[1], std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
+                                  std::istreambuf_iterator<char>());
     if (!file && !file.eof()) {
         std::fprintf(stderr, "openmpt_render: cannot read %s\n", argv[1]);
         return 2;
@@ -28,7 +29,8 @@ int main(int argc, char** argv) {
     long long checksum = 0;
     for (long long done = 0; done < frames;) {
         const long long count = frames - done < 1024 ? frames - done : 1024;
-        const std::size_t got = module.read_interleaved_stereo(44100, static_cast<std::size_t>(count), out.data());
+        const std::size_t got =
+            module.read_interleaved_stereo(44100, static_cast<std::size_t>(count), out.data());
         if (got == 0) break;
         checksum += out[0];
         done += static_cast<long long>(got);

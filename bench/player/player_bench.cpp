@@ -62,7 +62,8 @@ void renderSixtySeconds(benchmark::State& state, const uint8_t* image, std::size
         }
         benchmark::ClobberMemory();
     }
-    const double frames = static_cast<double>(state.iterations()) * (framesPerRun / callFrames) * callFrames;
+    const double frames =
+        static_cast<double>(state.iterations()) * (framesPerRun / callFrames) * callFrames;
     state.counters["seconds_per_frame"] =
         benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
@@ -73,7 +74,9 @@ void BM_SyntheticModule(benchmark::State& state) {
 }
 BENCHMARK(BM_SyntheticModule)->Unit(benchmark::kMillisecond);
 
-void BM_ShippedSong(benchmark::State& state) { renderSixtySeconds(state, moduleImage, moduleImageSize); }
+void BM_ShippedSong(benchmark::State& state) {
+    renderSixtySeconds(state, moduleImage, moduleImageSize);
+}
 BENCHMARK(BM_ShippedSong)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -67,8 +67,8 @@ void openPresentedWindow(int width, int height) {
     int drawableHeight = 0;
     glfwGetFramebufferSize(displayState.window, &drawableWidth, &drawableHeight);
     if (drawableWidth != width || drawableHeight != height) {
-        std::fprintf(stderr, "scenes_frame_bench: asked for a %d x %d window, got %d x %d\n",
-                     width, height, drawableWidth, drawableHeight);
+        std::fprintf(stderr, "scenes_frame_bench: asked for a %d x %d window, got %d x %d\n", width,
+                     height, drawableWidth, drawableHeight);
         std::exit(1);
     }
 }
@@ -180,8 +180,11 @@ struct LayerStep {
     const char* name;
     int count;
 };
-constexpr LayerStep layerSteps[] = {
-    {"clear", 0}, {"floor", 1}, {"band+floor", 2}, {"band+floor+logo", 3}, {"band+floor+logo+text", 4}};
+constexpr LayerStep layerSteps[] = {{"clear", 0},
+                                    {"floor", 1},
+                                    {"band+floor", 2},
+                                    {"band+floor+logo", 3},
+                                    {"band+floor+logo+text", 4}};
 
 void drawLayers(float t, int count) {
     glClear(GL_COLOR_BUFFER_BIT);
@@ -264,8 +267,8 @@ int main(int argc, char** argv) {
         countFrames("full", frames, 4.0f, drawMainFrame, finishFrame);
         countFrames("background", frames, 4.0f, drawBackgroundFrame, finishFrame);
         for (const LayerStep& step : layerSteps) {
-            countFrames(step.name, frames, 4.0f, [&](float t) { drawLayers(t, step.count); },
-                        finishFrame);
+            countFrames(
+                step.name, frames, 4.0f, [&](float t) { drawLayers(t, step.count); }, finishFrame);
         }
         return 0;
     }
@@ -316,8 +319,8 @@ int main(int argc, char** argv) {
         static_cast<long long>(settled.glBindVertexArray),
         static_cast<long long>(settled.glBindTexture),
         static_cast<long long>(settled.glActiveTexture), static_cast<long long>(settled.glClear),
-        static_cast<long long>(settled.glClearColor + settled.glEnable + settled.glDisable + settled.glScissor +
-                               settled.glBindBuffer + settled.glBufferSubData + settled.glUniform3fv +
-                               settled.glViewport));
+        static_cast<long long>(settled.glClearColor + settled.glEnable + settled.glDisable +
+                               settled.glScissor + settled.glBindBuffer + settled.glBufferSubData +
+                               settled.glUniform3fv + settled.glViewport));
     return 0;
 }

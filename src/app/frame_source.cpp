@@ -17,7 +17,8 @@ namespace {
 // stream's played frame, the row starts the render path noted and the player's own position.
 void sampleHeardPosition(const ModulePlayer& player, HeardClock& clock, FrameInputs& inputs) {
     int64_t played = 0;
-    const std::optional<int64_t> playedNow = playedFrame(played) ? std::optional<int64_t>(played) : std::nullopt;
+    const std::optional<int64_t> playedNow =
+        playedFrame(played) ? std::optional<int64_t>(played) : std::nullopt;
     const SongPosition own{player.orderIndex.load(std::memory_order_relaxed),
                            player.row.load(std::memory_order_relaxed)};
     const SongPosition shown = chooseShowPosition(clock, inputs.time, playedNow, rowStarts, own);

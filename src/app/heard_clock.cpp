@@ -6,10 +6,9 @@
 
 int64_t seekHeardFrame(HeardClock& clock, double time, int64_t playedFrame) {
     // The first sample has no frame length to go by: it seeks the frame played now.
-    const double lookAhead =
-        clock.lastFrameTime < 0.0
-            ? 0.0
-            : std::clamp(time - clock.lastFrameTime, 0.0, maxLookAheadSeconds);
+    const double lookAhead = clock.lastFrameTime < 0.0
+                                 ? 0.0
+                                 : std::clamp(time - clock.lastFrameTime, 0.0, maxLookAheadSeconds);
     clock.lastFrameTime = time;
     const int64_t target = playedFrame + static_cast<int64_t>(lookAhead * audioFrameRate);
     clock.lastFrame = std::max(target, clock.lastFrame);

@@ -29,8 +29,8 @@ void toggleDisplayMode() {
     if (display.fullscreen) {
         display.width = mode.width;
         display.height = mode.height;
-        glfwSetWindowMonitor(display.window, display.monitor, 0, 0, display.width,
-                             display.height, GLFW_DONT_CARE);
+        glfwSetWindowMonitor(display.window, display.monitor, 0, 0, display.width, display.height,
+                             GLFW_DONT_CARE);
     } else {
         display.width = windowedWidth;
         display.height = windowedHeight;

@@ -156,16 +156,15 @@ void onTimingReport(pa_stream* stream, void*) {
         restartPlayedClock(audioOutput.playedClock);
         return;
     }
-    const int64_t time = monotonicMicroseconds() - static_cast<int64_t>(pa_timeval_age(&info->timestamp));
+    const int64_t time =
+        monotonicMicroseconds() - static_cast<int64_t>(pa_timeval_age(&info->timestamp));
     const int64_t frame = info->read_index / static_cast<int64_t>(bytesPerFrame) -
                           static_cast<int64_t>(info->sink_usec * sampleSpec.rate / PA_USEC_PER_SEC);
     noteTimingReport(audioOutput.playedClock, time, frame);
 }
 
 // The stream ran dry: the clock restarts at the next report.
-void onStreamUnderflow(pa_stream*, void*) {
-    restartPlayedClock(audioOutput.playedClock);
-}
+void onStreamUnderflow(pa_stream*, void*) { restartPlayedClock(audioOutput.playedClock); }
 
 // The stream changed state: a failed one forgets the clock.
 void onStreamState(pa_stream* stream, void*) {

@@ -38,8 +38,8 @@ void noteTimingReport(PlayedClock& clock, int64_t time, int64_t frame) {
     const int64_t line = frame * microsecondsPerSecond - int64_t{clock.rate} * time;
     // Only this thread stores the line: its own last store is what it reads.
     const int64_t envelope = clock.line.load(std::memory_order_relaxed);
-    const bool fellBack = envelope != noLine &&
-                          line < envelope - int64_t{clock.rate} * restartLagMicroseconds;
+    const bool fellBack =
+        envelope != noLine && line < envelope - int64_t{clock.rate} * restartLagMicroseconds;
     // Once restarted, each report that is still below the envelope restarts it again: a stream
     // that stands still gives ever lower lines, and the estimate has to come down with them.
     // The first report on or above the envelope shows the stream moving again.
@@ -69,9 +69,7 @@ void noteWrittenFrames(PlayedClock& clock, int64_t frames) {
     clock.writtenFrames.store(frames, std::memory_order_relaxed);
 }
 
-void restartPlayedClock(PlayedClock& clock) {
-    clock.restartPending = true;
-}
+void restartPlayedClock(PlayedClock& clock) { clock.restartPending = true; }
 
 void forgetPlayedClock(PlayedClock& clock) {
     clock.count = 0;

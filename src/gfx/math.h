@@ -30,10 +30,8 @@ struct Mat4 {
     float m[16] = {};
 };
 
-inline constexpr Mat4 identityMatrix = {{1.0f, 0.0f, 0.0f, 0.0f,
-                                         0.0f, 1.0f, 0.0f, 0.0f,
-                                         0.0f, 0.0f, 1.0f, 0.0f,
-                                         0.0f, 0.0f, 0.0f, 1.0f}};
+inline constexpr Mat4 identityMatrix = {{1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                         1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f}};
 
 inline Vec4 column(const Mat4& a, int32_t c) {
     return {a.m[4 * c], a.m[4 * c + 1], a.m[4 * c + 2], a.m[4 * c + 3]};

@@ -39,7 +39,8 @@ void createProgram(ShaderProgram& program, const char* vertexSource, const char*
     const GLuint vertexShader = compileShader(vertexSource, GL_VERTEX_SHADER);
     if (vertexShader == 0) fail("cannot build a shader program: the vertex stage does not compile");
     const GLuint fragmentShader = compileShader(fragmentSource, GL_FRAGMENT_SHADER);
-    if (fragmentShader == 0) fail("cannot build a shader program: the fragment stage does not compile");
+    if (fragmentShader == 0)
+        fail("cannot build a shader program: the fragment stage does not compile");
 
     const GLuint id = glCreateProgram();
     if (id == 0) fail("cannot build a shader program: no program object");
@@ -102,7 +103,8 @@ void setUniform(CachedUniform& uniform, Vec4 value) {
 }
 
 void setUniform(CachedUniform& uniform, const Mat4& value) {
-    if (recordUpload(uniform, value.m, 16)) glUniformMatrix4fv(uniform.location, 1, GL_FALSE, value.m);
+    if (recordUpload(uniform, value.m, 16))
+        glUniformMatrix4fv(uniform.location, 1, GL_FALSE, value.m);
 }
 
 void setSamplerUnit(const ShaderProgram& program, const char* name, GLint unit) {

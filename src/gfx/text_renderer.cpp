@@ -79,7 +79,8 @@ void findGlyphBoxes(TextRenderer& r, const unsigned char* fontData, std::size_t 
     int channels = 0;
     stbi_set_flip_vertically_on_load(1);
     // The same bytes made the texture a moment ago, so their size fits the decoder's int.
-    unsigned char* pixels = stbi_load_from_memory(fontData, static_cast<int>(size), &width, &height, &channels, 4);
+    unsigned char* pixels =
+        stbi_load_from_memory(fontData, static_cast<int>(size), &width, &height, &channels, 4);
     if (pixels == nullptr) fail("cannot decode the font sheet for its glyph boxes");
     const int32_t rows = height / glyphCellHeight;
     for (int32_t j = 0; j < glyphCount; ++j) {
@@ -87,7 +88,8 @@ void findGlyphBoxes(TextRenderer& r, const unsigned char* fontData, std::size_t 
         const int32_t row = (j / fontColumns) % rows;
         int32_t left = glyphCellWidth, right = 0, top = glyphCellHeight, bottom = 0;
         for (int32_t y = 0; y < glyphCellHeight; ++y) {
-            const int32_t sheetRow = height - 1 - (row * glyphCellHeight + y);  // counted from the top
+            const int32_t sheetRow =
+                height - 1 - (row * glyphCellHeight + y);  // counted from the top
             for (int32_t x = 0; x < glyphCellWidth; ++x) {
                 if (pixels[(sheetRow * width + column * glyphCellWidth + x) * 4 + 3] == 0) continue;
                 if (x < left) left = x;
@@ -161,8 +163,11 @@ void drawText(TextRenderer& r, const char* text, Vec2 position, Vec4 colour, Vec
         // Set at the first glyph, so that a text with nothing to draw uploads nothing.
         setUniform(r.projection, projection);
         setUniform(r.rgba, colour);
-        setUniform(r.model, translate(identityMatrix, {position.x + penX, position.y + penY, 0.0f}) * cellScale);
-        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(indexBytesPerGlyph * c));
+        setUniform(
+            r.model,
+            translate(identityMatrix, {position.x + penX, position.y + penY, 0.0f}) * cellScale);
+        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const void*>(indexBytesPerGlyph * c));
     });
 }
 
@@ -182,8 +187,12 @@ void createTextBatch(TextBatch& batch, int32_t capacity) {
     for (std::size_t q = 0; q < quads; ++q) {
         // (0, 1, 2) and (2, 3, 0) of each quad, as in the glyph mesh: front faces on screen.
         const auto base = static_cast<uint16_t>(4 * q);
-        const uint16_t six[6] = {base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2),
-                                 static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 3), base};
+        const uint16_t six[6] = {base,
+                                 static_cast<uint16_t>(base + 1),
+                                 static_cast<uint16_t>(base + 2),
+                                 static_cast<uint16_t>(base + 2),
+                                 static_cast<uint16_t>(base + 3),
+                                 base};
         for (std::size_t i = 0; i < 6; ++i) indices[6 * q + i] = six[i];
     }
 
@@ -192,11 +201,11 @@ void createTextBatch(TextBatch& batch, int32_t capacity) {
     glGenVertexArrays(1, &batch.vao);
     glBindVertexArray(batch.vao);
     glBindBuffer(GL_ARRAY_BUFFER, batch.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads * 4 * sizeof(TextBatchVertex)), nullptr,
-                 GL_DYNAMIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads * 4 * sizeof(TextBatchVertex)),
+                 nullptr, GL_DYNAMIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batch.ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads * 6 * sizeof(uint16_t)), indices,
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads * 6 * sizeof(uint16_t)),
+                 indices, GL_STATIC_DRAW);
     constexpr GLsizei stride = sizeof(TextBatchVertex);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(0));
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
@@ -252,8 +261,10 @@ void fillTextBatch(const TextRenderer& r, TextBatch& batch, const char* text, Ve
     batch.quadCount = quads;
     batch.left = leftmost;
     glBindBuffer(GL_ARRAY_BUFFER, batch.vbo);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(quads) * 4 * static_cast<GLsizeiptr>(sizeof(TextBatchVertex)),
-                    batch.vertices);
+    glBufferSubData(
+        GL_ARRAY_BUFFER, 0,
+        static_cast<GLsizeiptr>(quads) * 4 * static_cast<GLsizeiptr>(sizeof(TextBatchVertex)),
+        batch.vertices);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 

@@ -37,7 +37,7 @@ struct GlyphBox {
 };
 
 struct TextRenderer {
-    Texture font;  // repeat on both axes
+    Texture font;             // repeat on both axes
     uint8_t glyphWidth = 0;   // 10
     uint8_t glyphHeight = 0;  // 16
     GlyphVertex vertices[glyphCount * 4];

@@ -114,8 +114,8 @@ void runArpeggio(ModulePlayer&, Channel& channel, int32_t tick) {
         return;
     }
     const int32_t semitones = phase == 1 ? channel.param >> 4 : channel.param & 15;
-    const uint32_t product = static_cast<uint32_t>(channel.notePeriod) *
-                             static_cast<uint32_t>(semitoneTable[semitones]);
+    const uint32_t product =
+        static_cast<uint32_t>(channel.notePeriod) * static_cast<uint32_t>(semitoneTable[semitones]);
     channel.period = static_cast<int32_t>(product >> 16);
 }
 
@@ -155,7 +155,9 @@ void runVibrato(ModulePlayer& player, Channel& channel, int32_t tick) {
 
 // 5xy tone portamento at the remembered speed, with a volume slide by the parameter. The
 // volume slides first, then the period.
-void startTonePortaSlide(ModulePlayer&, Channel& channel, FirstTick&) { channel.portaTarget = channel.notePeriod; }
+void startTonePortaSlide(ModulePlayer&, Channel& channel, FirstTick&) {
+    channel.portaTarget = channel.notePeriod;
+}
 
 void runTonePortaSlide(ModulePlayer&, Channel& channel, int32_t tick) {
     if (isFirstTick(tick)) return;
@@ -227,13 +229,19 @@ void startPatternBreak(ModulePlayer& player, Channel&, FirstTick& start) {
 }
 
 // E1x fine portamento up, once.
-void startFinePortaUp(ModulePlayer&, Channel& channel, FirstTick& start) { channel.period -= start.param & 15; }
+void startFinePortaUp(ModulePlayer&, Channel& channel, FirstTick& start) {
+    channel.period -= start.param & 15;
+}
 
 // E2x fine portamento down, once.
-void startFinePortaDown(ModulePlayer&, Channel& channel, FirstTick& start) { channel.period += start.param & 15; }
+void startFinePortaDown(ModulePlayer&, Channel& channel, FirstTick& start) {
+    channel.period += start.param & 15;
+}
 
 // E4x vibrato waveform; above 3 the phase survives new notes.
-void startVibratoWave(ModulePlayer&, Channel& channel, FirstTick& start) { channel.vibrato.waveform = start.param & 7; }
+void startVibratoWave(ModulePlayer&, Channel& channel, FirstTick& start) {
+    channel.vibrato.waveform = start.param & 7;
+}
 
 // E6x pattern loop: E60 marks the loop start, E6x with x > 0 plays back to it x more times.
 // All channels share one loop, which spans patterns. Were every E6x of a row counted, a second
@@ -261,7 +269,9 @@ void startPatternLoop(ModulePlayer& player, Channel&, FirstTick& start) {
 }
 
 // E7x tremolo waveform.
-void startTremoloWave(ModulePlayer&, Channel& channel, FirstTick& start) { channel.tremolo.waveform = start.param & 7; }
+void startTremoloWave(ModulePlayer&, Channel& channel, FirstTick& start) {
+    channel.tremolo.waveform = start.param & 7;
+}
 
 // E9x retrigger every x ticks after the first; E90 never retriggers. The period stays.
 void runRetrigger(ModulePlayer&, Channel& channel, int32_t tick) {
@@ -272,9 +282,13 @@ void runRetrigger(ModulePlayer&, Channel& channel, int32_t tick) {
 }
 
 // EAx and EBx fine volume slides, once.
-void startFineVolumeUp(ModulePlayer&, Channel& channel, FirstTick& start) { raiseVolume(channel, start.param & 15); }
+void startFineVolumeUp(ModulePlayer&, Channel& channel, FirstTick& start) {
+    raiseVolume(channel, start.param & 15);
+}
 
-void startFineVolumeDown(ModulePlayer&, Channel& channel, FirstTick& start) { lowerVolume(channel, start.param & 15); }
+void startFineVolumeDown(ModulePlayer&, Channel& channel, FirstTick& start) {
+    lowerVolume(channel, start.param & 15);
+}
 
 // ECx note cut from tick x on (EC0 on the row's first tick), again on every later tick.
 void runNoteCut(ModulePlayer&, Channel& channel, int32_t tick) {
@@ -330,14 +344,16 @@ constexpr std::array<EffectRules, 32> makeEffectTable() {
     table[effectPatternBreak] = {startPatternBreak, runNothing, NoteStart::trigger};
     table[effectSpeed] = {startSpeed, runNothing, NoteStart::trigger};
     table[extendedSlot(extendedFinePortaUp)] = {startFinePortaUp, runNothing, NoteStart::trigger};
-    table[extendedSlot(extendedFinePortaDown)] = {startFinePortaDown, runNothing, NoteStart::trigger};
+    table[extendedSlot(extendedFinePortaDown)] = {startFinePortaDown, runNothing,
+                                                  NoteStart::trigger};
     table[extendedSlot(extendedVibratoWave)] = {startVibratoWave, runNothing, NoteStart::trigger};
     table[extendedSlot(extendedFinetune)] = {startNothing, runNothing, NoteStart::finetuned};
     table[extendedSlot(extendedPatternLoop)] = {startPatternLoop, runNothing, NoteStart::trigger};
     table[extendedSlot(extendedTremoloWave)] = {startTremoloWave, runNothing, NoteStart::trigger};
     table[extendedSlot(extendedRetrigger)] = {startNothing, runRetrigger, NoteStart::trigger};
     table[extendedSlot(extendedFineVolumeUp)] = {startFineVolumeUp, runNothing, NoteStart::trigger};
-    table[extendedSlot(extendedFineVolumeDown)] = {startFineVolumeDown, runNothing, NoteStart::trigger};
+    table[extendedSlot(extendedFineVolumeDown)] = {startFineVolumeDown, runNothing,
+                                                   NoteStart::trigger};
     table[extendedSlot(extendedNoteCut)] = {startNothing, runNoteCut, NoteStart::trigger};
     table[extendedSlot(extendedNoteDelay)] = {startNothing, runNoteDelay, NoteStart::delayed};
     table[extendedSlot(extendedPatternDelay)] = {startPatternDelay, runNothing, NoteStart::trigger};

@@ -74,11 +74,12 @@ bool fillModulePlayer(ModulePlayer& filled, const uint8_t* image, std::size_t im
 
     int32_t highestPattern = 0;
     for (int32_t i = 0; i < orderTableEntries; ++i)
-        if (image[orderTableOffset + i] > highestPattern) highestPattern = image[orderTableOffset + i];
+        if (image[orderTableOffset + i] > highestPattern)
+            highestPattern = image[orderTableOffset + i];
     const int32_t patternCount = highestPattern + 1;
-    const std::size_t sampleDataOffset = static_cast<std::size_t>(patternDataOffset) +
-                                         static_cast<std::size_t>(patternCount) * channelCount *
-                                             rowsPerPattern * cellBytes;
+    const std::size_t sampleDataOffset =
+        static_cast<std::size_t>(patternDataOffset) +
+        static_cast<std::size_t>(patternCount) * channelCount * rowsPerPattern * cellBytes;
     if (sampleDataOffset > imageSize) return false;
 
     ModulePlayer& player = *new (&filled) ModulePlayer{};  // every field zero, pointers null
@@ -111,6 +112,7 @@ bool fillModulePlayer(ModulePlayer& filled, const uint8_t* image, std::size_t im
 bool initModulePlayer(const uint8_t* image, std::size_t imageSize) {
     activePlayer.store(nullptr, std::memory_order_release);
     if (!fillModulePlayer(thePlayer, image, imageSize)) return false;
-    activePlayer.store(&thePlayer, std::memory_order_release);  // the last store: the record is whole
+    activePlayer.store(&thePlayer,
+                       std::memory_order_release);  // the last store: the record is whole
     return true;
 }

@@ -16,7 +16,8 @@ namespace {
 constexpr int32_t blockFrames = 256;
 
 // The accumulators are read back as pairs of 32-bit halves, low half first.
-static_assert(std::endian::native == std::endian::little, "the mixer assumes a little-endian machine");
+static_assert(std::endian::native == std::endian::little,
+              "the mixer assumes a little-endian machine");
 
 struct PanWeights {
     int32_t nearWeight;  // on the channel's own side
@@ -39,7 +40,8 @@ void mixChannel(Channel& channel, int64_t packedWeight, int64_t* mix, int32_t fr
     const uint32_t end = channel.end;
     const uint32_t loopLength = channel.loopLength;
     const uint64_t step = channel.step;
-    uint64_t position = static_cast<uint64_t>(channel.position) << 16 | static_cast<uint32_t>(channel.fraction);
+    uint64_t position =
+        static_cast<uint64_t>(channel.position) << 16 | static_cast<uint32_t>(channel.fraction);
     int32_t frame = 0;
     while (frame < frameCount) {
         uint64_t whole = position >> 16;
@@ -113,7 +115,8 @@ void convertSums(const int64_t* mix, int16_t* out, int32_t frameCount) {
     for (; i < frameCount; ++i) {
         const uint64_t sums = static_cast<uint64_t>(mix[i]);
         const int32_t left = static_cast<int32_t>(static_cast<uint32_t>(sums));
-        const int32_t right = static_cast<int32_t>(static_cast<uint32_t>(sums >> 32) + (static_cast<uint32_t>(sums) >> 31));
+        const int32_t right = static_cast<int32_t>(static_cast<uint32_t>(sums >> 32) +
+                                                   (static_cast<uint32_t>(sums) >> 31));
         out[2 * i] = static_cast<int16_t>(left / 65536);
         out[2 * i + 1] = static_cast<int16_t>(right / 65536);
     }
@@ -127,8 +130,10 @@ void mixBlock(ModulePlayer& player, PanWeights weights, int16_t* out, int32_t fr
         Channel& channel = player.channels[j];
         if (channel.sampleData == nullptr) continue;
         const bool leansLeft = (j & 3) == 0 || (j & 3) == 3;
-        const int64_t left = channel.mixVolume * (leansLeft ? weights.nearWeight : weights.farWeight);
-        const int64_t right = channel.mixVolume * (leansLeft ? weights.farWeight : weights.nearWeight);
+        const int64_t left =
+            channel.mixVolume * (leansLeft ? weights.nearWeight : weights.farWeight);
+        const int64_t right =
+            channel.mixVolume * (leansLeft ? weights.farWeight : weights.nearWeight);
         mixChannel(channel, left + right * (int64_t{1} << 32), mix, frameCount);
     }
     convertSums(mix, out, frameCount);

@@ -65,8 +65,8 @@ struct ModulePlayer {
     std::atomic<int32_t> orderIndex;  // read by the main thread (relaxed)
     std::atomic<int32_t> row;         // read by the main thread (relaxed)
     int32_t tick;
-    int32_t rowTicks;  // ticks the current row lasts (speed times the pattern-delay factor)
-    int32_t speed;     // ticks per row
+    int32_t rowTicks;   // ticks the current row lasts (speed times the pattern-delay factor)
+    int32_t speed;      // ticks per row
     int32_t nextOrder;  // -1: no jump armed
     int32_t nextRow;
     int32_t loopRow;

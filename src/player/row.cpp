@@ -16,8 +16,8 @@ Cell readCell(const ModulePlayer& player, int32_t pattern, int32_t row, int32_t 
     const int32_t index = (pattern * rowsPerPattern + row) * player.channelCount + channel;
     const uint8_t* b = player.patternData + static_cast<std::size_t>(index) * cellBytes;
     return Cell{static_cast<uint32_t>((b[0] & 0xF0) | (b[2] >> 4)),
-                static_cast<int32_t>((b[0] & 0x0F) << 8 | b[1]),
-                static_cast<uint8_t>(b[2] & 0x0F), b[3]};
+                static_cast<int32_t>((b[0] & 0x0F) << 8 | b[1]), static_cast<uint8_t>(b[2] & 0x0F),
+                b[3]};
 }
 
 const uint8_t* sampleHeader(const ModulePlayer& player, int32_t instrument) {
@@ -47,9 +47,10 @@ void triggerNote(Channel& channel) {
 // Takes the cell's note as the channel's note period and starts it as the effect says.
 // Returns whether the note sounds (its finetuned period is not 0).
 bool takeNote(const ModulePlayer& player, Channel& channel, const Cell& cell, NoteStart start) {
-    const int32_t finetune = start == NoteStart::finetuned
-                                 ? (cell.param & 15)
-                                 : (sampleHeader(player, channel.instrument)[headerFinetuneOffset] & 15);
+    const int32_t finetune =
+        start == NoteStart::finetuned
+            ? (cell.param & 15)
+            : (sampleHeader(player, channel.instrument)[headerFinetuneOffset] & 15);
     channel.notePeriod = (cell.period * finetuneTable[finetune]) >> 16;
     if (start == NoteStart::trigger || start == NoteStart::finetuned) triggerNote(channel);
     return channel.notePeriod != 0;

@@ -12,18 +12,21 @@ namespace {
 constexpr uint64_t usedBit = uint64_t{1} << 15;
 
 uint64_t packRowStart(int64_t frame, int32_t orderIndex, int32_t row) {
-    return static_cast<uint64_t>(frame) << 16 | usedBit | static_cast<uint64_t>(orderIndex & 0x7F) << 8 |
-           static_cast<uint64_t>(row & 0xFF);
+    return static_cast<uint64_t>(frame) << 16 | usedBit |
+           static_cast<uint64_t>(orderIndex & 0x7F) << 8 | static_cast<uint64_t>(row & 0xFF);
 }
 
 void noteRowStart(RowStartRing& ring, int32_t orderIndex, int32_t row) {
-    ring.notes[ring.nextNote].store(packRowStart(ring.framesRendered, orderIndex, row), std::memory_order_relaxed);  // self-contained: no other data to publish
+    ring.notes[ring.nextNote].store(
+        packRowStart(ring.framesRendered, orderIndex, row),
+        std::memory_order_relaxed);  // self-contained: no other data to publish
     ring.nextNote = (ring.nextNote + 1) % rowStartCapacity;
 }
 
 }  // namespace
 
-void renderFramesNotingRows(ModulePlayer& player, int16_t* out, int32_t frameCount, RowStartRing& ring) {
+void renderFramesNotingRows(ModulePlayer& player, int16_t* out, int32_t frameCount,
+                            RowStartRing& ring) {
     while (frameCount > 0) {
         // With no frames left before the tick, the next frame runs it; on tick 0 that starts
         // the row the position names. One frame is rendered alone so that the tick sets the

@@ -28,7 +28,8 @@ extern RowStartRing rowStarts;
 // Mixes frameCount frames of `player` into out like mixFrames, and notes each row that starts
 // in them. The call is cut where a tick is due, which leaves the
 // frames bit for bit as one call would render them.
-void renderFramesNotingRows(ModulePlayer& player, int16_t* out, int32_t frameCount, RowStartRing& ring);
+void renderFramesNotingRows(ModulePlayer& player, int16_t* out, int32_t frameCount,
+                            RowStartRing& ring);
 
 // The row containing output frame `frame`: the latest noted row start at or before it. False
 // when no such note is held (nothing rendered yet, or the frame lies before the oldest note).

@@ -31,7 +31,8 @@ void applyTickEffects(ModulePlayer& player) {
             rulesFor(channel.effect, channel.param).run(player, channel, player.tick);
         channel.period = limitPeriod(channel.period);
         channel.step = stepFor(player, channel);
-        channel.mixVolume = channel.step == 0 ? 0 : limitVolume(channel.volume + (channel.tremolo.value >> 6));
+        channel.mixVolume =
+            channel.step == 0 ? 0 : limitVolume(channel.volume + (channel.tremolo.value >> 6));
     }
 }
 
@@ -52,8 +53,9 @@ void advanceTick(ModulePlayer& player) {
     const int32_t row = player.row.load(std::memory_order_relaxed);
     if (row + 1 >= rowsPerPattern) {
         player.row.store(0, std::memory_order_relaxed);
-        player.orderIndex.store(wrapOrder(player, player.orderIndex.load(std::memory_order_relaxed) + 1),
-                                std::memory_order_relaxed);
+        player.orderIndex.store(
+            wrapOrder(player, player.orderIndex.load(std::memory_order_relaxed) + 1),
+            std::memory_order_relaxed);
     } else {
         player.row.store(row + 1, std::memory_order_relaxed);
     }

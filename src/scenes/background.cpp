@@ -25,12 +25,14 @@ void createBackground(Background& background) {
 
 void sendBackgroundSize(Background& background, ScreenLayout screen) {
     useProgram(background.quad.program.id);
-    setUniform(background.res, Vec3{static_cast<float>(screen.width), static_cast<float>(screen.height), 0.0f});
+    setUniform(background.res,
+               Vec3{static_cast<float>(screen.width), static_cast<float>(screen.height), 0.0f});
 }
 
 void drawBackground(Background& background, double sceneSeconds) {
     useProgram(background.quad.program.id);
     glBindVertexArray(background.quad.mesh.vao);
-    setUniform(background.time, static_cast<float>(std::fmod(sceneSeconds, backgroundPeriodSeconds)));
+    setUniform(background.time,
+               static_cast<float>(std::fmod(sceneSeconds, backgroundPeriodSeconds)));
     glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
 }

@@ -54,7 +54,9 @@ struct Point {
 };
 
 // Which side of the directed edge a -> b the point lies on (the sign only).
-float side(Point a, Point b, Point p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); }
+float side(Point a, Point b, Point p) {
+    return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+}
 
 bool contains(const Point* polygon, int32_t count, Point p) {
     bool anyNegative = false;
@@ -88,8 +90,8 @@ int32_t backgroundRows(const Camera& camera, ScreenLayout screen) {
     const Mat4 toClip = camera.projection * camera.view;
     Polygon floorOutline;
     const float h = floorHalfSize;
-    for (const Vec4 corner : {Vec4{-h, 0.0f, -h, 1.0f}, Vec4{h, 0.0f, -h, 1.0f}, Vec4{h, 0.0f, h, 1.0f},
-                              Vec4{-h, 0.0f, h, 1.0f}}) {
+    for (const Vec4 corner : {Vec4{-h, 0.0f, -h, 1.0f}, Vec4{h, 0.0f, -h, 1.0f},
+                              Vec4{h, 0.0f, h, 1.0f}, Vec4{-h, 0.0f, h, 1.0f}}) {
         floorOutline.points[floorOutline.count++] = transform(toClip, corner);
     }
     const Polygon visible = clipToNearPlane(floorOutline);
@@ -106,17 +108,19 @@ int32_t backgroundRows(const Camera& camera, ScreenLayout screen) {
     const float left = -marginPixels;
     const float right = w + marginPixels;
     const float bottom = hgt + marginPixels;
-    if (!contains(onScreen, visible.count, {left, bottom}) || !contains(onScreen, visible.count, {right, bottom})) {
+    if (!contains(onScreen, visible.count, {left, bottom}) ||
+        !contains(onScreen, visible.count, {right, bottom})) {
         return height;
     }
-    const float lowestTop = std::fmax(topAt(onScreen, visible.count, left), topAt(onScreen, visible.count, right));
+    const float lowestTop =
+        std::fmax(topAt(onScreen, visible.count, left), topAt(onScreen, visible.count, right));
     if (!(lowestTop < hgt)) return height;  // also when no edge was met (NaN, infinity)
     const float rows = std::ceil(lowestTop + marginPixels);
     return rows <= 0.0f ? 0 : static_cast<int32_t>(rows);
 }
 
-void drawBackgroundAndFloor(Background& background, Floor& floor, const Camera& camera, double sceneSeconds,
-                            int32_t rows, ScreenLayout screen) {
+void drawBackgroundAndFloor(Background& background, Floor& floor, const Camera& camera,
+                            double sceneSeconds, int32_t rows, ScreenLayout screen) {
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, screen.height - rows, screen.width, rows);
     drawBackground(background, sceneSeconds);

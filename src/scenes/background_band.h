@@ -22,5 +22,5 @@
 int32_t backgroundRows(const Camera& camera, ScreenLayout screen);
 
 // The background in the top `rows` rows only, then the floor over it, with the frame's camera.
-void drawBackgroundAndFloor(Background& background, Floor& floor, const Camera& camera, double sceneSeconds,
-                            int32_t rows, ScreenLayout screen);
+void drawBackgroundAndFloor(Background& background, Floor& floor, const Camera& camera,
+                            double sceneSeconds, int32_t rows, ScreenLayout screen);

@@ -71,9 +71,9 @@ void createFloor(Floor& floor) {
     static FloorMesh mesh;
     fillFloorMesh(mesh);
     createProgram(floor.program, floorVertexSource, floorFragmentSource);
-    floor.mesh = createMeshBuffers(mesh.vertices, sizeof mesh.vertices, mesh.indices,
-                                   sizeof mesh.indices, floorFloatsPerVertex * sizeof(float),
-                                   {{3, 0}, {3, 3 * sizeof(float)}});
+    floor.mesh =
+        createMeshBuffers(mesh.vertices, sizeof mesh.vertices, mesh.indices, sizeof mesh.indices,
+                          floorFloatsPerVertex * sizeof(float), {{3, 0}, {3, 3 * sizeof(float)}});
     floor.projection = findUniform(floor.program, "projection");
     floor.view = findUniform(floor.program, "view");
 }

@@ -11,8 +11,7 @@ FrameInputs takeDisplayInputs(DisplayState& display, double time) {
     return inputs;
 }
 
-FrameInputs takePlayingInputs(DisplayState& display, double time, int32_t orderIndex,
-                              int32_t row) {
+FrameInputs takePlayingInputs(DisplayState& display, double time, int32_t orderIndex, int32_t row) {
     FrameInputs inputs = takeDisplayInputs(display, time);
     inputs.playing = true;
     inputs.havePosition = true;

@@ -24,5 +24,4 @@ struct FrameInputs {
 FrameInputs takeDisplayInputs(DisplayState& display, double time);
 
 // The same with the song playing at `orderIndex`, `row`.
-FrameInputs takePlayingInputs(DisplayState& display, double time, int32_t orderIndex,
-                              int32_t row);
+FrameInputs takePlayingInputs(DisplayState& display, double time, int32_t orderIndex, int32_t row);

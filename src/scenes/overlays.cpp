@@ -109,8 +109,8 @@ void createLogo(Logo& logo) {
 void layOutLogo(Logo& logo, ScreenLayout screen) {
     const float u = static_cast<float>(screen.uiScale);
     // Centred horizontally, touching the top edge, scaled by the UI scale itself.
-    Mat4 model = translate(identityMatrix,
-                           {static_cast<float>(screen.width) * 0.5f - logoWidth / 2 * u, 0.0f, 0.0f});
+    Mat4 model = translate(
+        identityMatrix, {static_cast<float>(screen.width) * 0.5f - logoWidth / 2 * u, 0.0f, 0.0f});
     model = scale(model, {u, u, u});
     useProgram(logo.quad.program.id);
     setUniform(logo.projection, orthoPixels(screen.width, screen.height));

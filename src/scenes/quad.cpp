@@ -9,8 +9,7 @@ constexpr uint16_t quadIndices[6] = {0, 1, 2, 2, 3, 0};
 
 }  // namespace
 
-Quad createQuad(const char* vertexSource, const char* fragmentSource,
-                const float (&vertices)[16]) {
+Quad createQuad(const char* vertexSource, const char* fragmentSource, const float (&vertices)[16]) {
     Quad quad;
     createProgram(quad.program, vertexSource, fragmentSource);
     // The shader's position is a vec3; with two components given, z reads as 0.

@@ -12,5 +12,4 @@ struct Quad {
 // A program from the two sources and a vertex array over four (x, y, u, v) vertices with the
 // indices 0, 1, 2, 2, 3, 0: attribute 0 takes x, y (a vec3 input reads z as 0) and attribute 1
 // takes u, v.
-Quad createQuad(const char* vertexSource, const char* fragmentSource,
-                const float (&vertices)[16]);
+Quad createQuad(const char* vertexSource, const char* fragmentSource, const float (&vertices)[16]);

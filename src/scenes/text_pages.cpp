@@ -46,7 +46,8 @@ bool pageDrawingIsCurrent(const PageDrawing& drawing, const TextPager& pager) {
 void layOutPageDrawing(PageDrawing& drawing, const TextPager& pager, const TextRenderer& renderer) {
     const double shadowShift = renderer.glyphWidth / 3.0;
     const TextLayer layers[layersPerPage] = {
-        {{static_cast<float>(pager.textOrigin.x + shadowShift), static_cast<float>(pager.textOrigin.y + shadowShift)},
+        {{static_cast<float>(pager.textOrigin.x + shadowShift),
+          static_cast<float>(pager.textOrigin.y + shadowShift)},
          shadowColour},
         {pager.textOrigin, textColour}};
     fillTextBatch(renderer, drawing.batch, pager.shownText, pager.textScale, layers, layersPerPage);
@@ -152,7 +153,8 @@ void createPageDrawing(PageDrawing& drawing) {
     drawing.text = nullptr;
 }
 
-void drawTextPage(const TextPager& pager, PageDrawing& drawing, TextRenderer& renderer, ScreenLayout screen) {
+void drawTextPage(const TextPager& pager, PageDrawing& drawing, TextRenderer& renderer,
+                  ScreenLayout screen) {
     if (pager.shownText == nullptr) return;
     if (!pageDrawingIsCurrent(drawing, pager)) layOutPageDrawing(drawing, pager, renderer);
     drawTextBatch(renderer, drawing.batch, {pager.slideOffset, 0.0f}, screen);

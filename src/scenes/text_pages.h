@@ -61,4 +61,5 @@ void createPageDrawing(PageDrawing& drawing);
 
 // The shown page in one draw. Its glyph quads are laid out again only when the shown page, its
 // origin or its scale changed; a slide only moves them.
-void drawTextPage(const TextPager& pager, PageDrawing& drawing, TextRenderer& renderer, ScreenLayout screen);
+void drawTextPage(const TextPager& pager, PageDrawing& drawing, TextRenderer& renderer,
+                  ScreenLayout screen);

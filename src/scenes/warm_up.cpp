@@ -59,11 +59,20 @@ void drawWarmUpStep(Show& show, int32_t step, ScreenLayout screen) {
     const TargetState target = readTargetState();
     glViewport(0, 0, 1, 1);
     switch (step) {
-        case 0: warmUpBackgroundAndFloor(show, screen); break;
-        case 1: drawLogo(show.logo); break;
-        case 2: warmUpTextPage(show, screen); break;
-        case 3: warmUpBadge(show, screen); break;
-        default: break;
+        case 0:
+            warmUpBackgroundAndFloor(show, screen);
+            break;
+        case 1:
+            drawLogo(show.logo);
+            break;
+        case 2:
+            warmUpTextPage(show, screen);
+            break;
+        case 3:
+            warmUpBadge(show, screen);
+            break;
+        default:
+            break;
     }
     restoreTargetState(target);
 }

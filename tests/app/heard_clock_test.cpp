@@ -36,10 +36,10 @@ void expectSought(const std::vector<Sample>& samples) {
 // Times are whole 1/1024 s steps, which a float holds exactly.
 TEST(HeardClock, LooksAheadByTheLastFrameLengthCappedAfterAStall) {
     expectSought({
-        {1.0f, 44100, 44100},                  // the first sample: nothing to go by
-        {1.0f + 8 / 1024.0f, 44444, 44444 + 344},   // a 7.8 ms frame: 344 frames ahead
-        {1.0f + 24 / 1024.0f, 45133, 45133 + 689},  // a 15.6 ms frame
-        {2.0f + 24 / 1024.0f, 89233, 89233 + 2205}, // after a 1 s stall: capped at 50 ms
+        {1.0f, 44100, 44100},                        // the first sample: nothing to go by
+        {1.0f + 8 / 1024.0f, 44444, 44444 + 344},    // a 7.8 ms frame: 344 frames ahead
+        {1.0f + 24 / 1024.0f, 45133, 45133 + 689},   // a 15.6 ms frame
+        {2.0f + 24 / 1024.0f, 89233, 89233 + 2205},  // after a 1 s stall: capped at 50 ms
     });
 }
 
@@ -82,7 +82,8 @@ void renderRows(int32_t rows, RowStartRing& ring) {
     ASSERT_TRUE(fillModulePlayer(player, moduleImage, moduleImageSize));
     std::vector<int16_t> out(2 * 1103);
     for (int64_t left = rows * rowFrames; left > 0; left -= 1103) {
-        renderFramesNotingRows(player, out.data(), static_cast<int32_t>(std::min<int64_t>(1103, left)), ring);
+        renderFramesNotingRows(player, out.data(),
+                               static_cast<int32_t>(std::min<int64_t>(1103, left)), ring);
     }
 }
 
@@ -91,9 +92,9 @@ TEST(ShowPosition, HeardWhenTheStreamReportsThePlayersOwnOtherwiseNeverBackwards
         {"the row containing the played frame a frame's time ahead",
          12,
          {
-             {1.0, 2 * rowFrames + 100, {0, 11}, {0, 2}},       // the first: the frame played now
-             {1.010, 2 * rowFrames + 600, {0, 11}, {0, 2}},     // 441 frames ahead: still row 2
-             {1.020, 3 * rowFrames - 300, {0, 11}, {0, 3}},     // 441 ahead crosses into row 3
+             {1.0, 2 * rowFrames + 100, {0, 11}, {0, 2}},    // the first: the frame played now
+             {1.010, 2 * rowFrames + 600, {0, 11}, {0, 2}},  // 441 frames ahead: still row 2
+             {1.020, 3 * rowFrames - 300, {0, 11}, {0, 3}},  // 441 ahead crosses into row 3
              {1.030, 5 * rowFrames + 10, {0, 11}, {0, 5}},
          }},
         {"the player's own position before the stream's first timing report",
@@ -106,9 +107,9 @@ TEST(ShowPosition, HeardWhenTheStreamReportsThePlayersOwnOtherwiseNeverBackwards
          10,
          {
              {0.5, std::nullopt, {0, 9}, {0, 9}},
-             {0.51, 2 * rowFrames, {0, 9}, {0, 9}},            // heard: row 2, behind the show
-             {0.52, 8 * rowFrames + 3000, {0, 9}, {0, 9}},     // heard: row 8, still behind
-             {0.53, 9 * rowFrames + 3000, {0, 9}, {0, 9}},     // heard catches up
+             {0.51, 2 * rowFrames, {0, 9}, {0, 9}},         // heard: row 2, behind the show
+             {0.52, 8 * rowFrames + 3000, {0, 9}, {0, 9}},  // heard: row 8, still behind
+             {0.53, 9 * rowFrames + 3000, {0, 9}, {0, 9}},  // heard catches up
          }},
         {"the player's position when timing is lost, then never back to the heard row",
          20,
@@ -139,7 +140,8 @@ TEST(ShowPosition, HeardWhenTheStreamReportsThePlayersOwnOtherwiseNeverBackwards
         HeardClock clock;
         for (std::size_t i = 0; i < c.steps.size(); ++i) {
             const Step& step = c.steps[i];
-            const SongPosition shown = chooseShowPosition(clock, step.time, step.played, ring, step.player);
+            const SongPosition shown =
+                chooseShowPosition(clock, step.time, step.played, ring, step.player);
             EXPECT_EQ(shown.orderIndex, step.shown.orderIndex) << "step " << i;
             EXPECT_EQ(shown.row, step.shown.row) << "step " << i;
         }

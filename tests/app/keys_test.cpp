@@ -75,12 +75,9 @@ TEST_F(KeysTest, OnlyPressesOfEscapeAndF11Act) {
         bool toggles;
     };
     const Case cases[] = {
-        {GLFW_KEY_ESCAPE, GLFW_PRESS, true, false},
-        {GLFW_KEY_ESCAPE, GLFW_RELEASE, false, false},
-        {GLFW_KEY_ESCAPE, GLFW_REPEAT, false, false},
-        {GLFW_KEY_F11, GLFW_RELEASE, false, false},
-        {GLFW_KEY_F11, GLFW_REPEAT, false, false},
-        {GLFW_KEY_F10, GLFW_PRESS, false, false},
+        {GLFW_KEY_ESCAPE, GLFW_PRESS, true, false},   {GLFW_KEY_ESCAPE, GLFW_RELEASE, false, false},
+        {GLFW_KEY_ESCAPE, GLFW_REPEAT, false, false}, {GLFW_KEY_F11, GLFW_RELEASE, false, false},
+        {GLFW_KEY_F11, GLFW_REPEAT, false, false},    {GLFW_KEY_F10, GLFW_PRESS, false, false},
         {GLFW_KEY_SPACE, GLFW_PRESS, false, false},
     };
     for (const Case& c : cases) {
@@ -198,21 +195,22 @@ TEST_F(KeysTest, MonitorEventsRefreshOrClearTheMonitor) {
         const DisplayState before = displayState;
         onMonitorChange(c.eventMonitor, c.event);
         switch (c.after) {
-        case After::unchanged:
-            EXPECT_EQ(displayState.monitor, before.monitor);
-            EXPECT_EQ(displayState.videoMode, before.videoMode);
-            EXPECT_EQ(displayState.fullscreen, before.fullscreen);
-            break;
-        case After::cleared:
-            EXPECT_EQ(displayState.monitor, nullptr);
-            EXPECT_EQ(displayState.videoMode, nullptr);
-            EXPECT_FALSE(displayState.fullscreen) << "GLFW has taken the window off the monitor";
-            break;
-        case After::primaryTaken:
-            EXPECT_EQ(displayState.monitor, glfwGetPrimaryMonitor());
-            EXPECT_EQ(displayState.videoMode, glfwGetVideoMode(glfwGetPrimaryMonitor()));
-            EXPECT_FALSE(displayState.fullscreen);
-            break;
+            case After::unchanged:
+                EXPECT_EQ(displayState.monitor, before.monitor);
+                EXPECT_EQ(displayState.videoMode, before.videoMode);
+                EXPECT_EQ(displayState.fullscreen, before.fullscreen);
+                break;
+            case After::cleared:
+                EXPECT_EQ(displayState.monitor, nullptr);
+                EXPECT_EQ(displayState.videoMode, nullptr);
+                EXPECT_FALSE(displayState.fullscreen)
+                    << "GLFW has taken the window off the monitor";
+                break;
+            case After::primaryTaken:
+                EXPECT_EQ(displayState.monitor, glfwGetPrimaryMonitor());
+                EXPECT_EQ(displayState.videoMode, glfwGetVideoMode(glfwGetPrimaryMonitor()));
+                EXPECT_FALSE(displayState.fullscreen);
+                break;
         }
         EXPECT_EQ(displayState.width, before.width);
         EXPECT_EQ(displayState.height, before.height);

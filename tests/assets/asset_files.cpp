@@ -10,7 +10,8 @@
 
 std::vector<uint8_t> readAsset(const std::string& relativePath) {
     std::ifstream in(std::string(ASSET_DIR) + "/" + relativePath, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
 }
 
 std::string readAssetText(const std::string& relativePath) {
@@ -29,10 +30,11 @@ uint32_t readU32(const std::vector<uint8_t>& bytes, std::size_t offset) {
 DecodedImage decodeImage(const std::vector<uint8_t>& bytes) {
     DecodedImage image;
     stbi_set_flip_vertically_on_load(0);
-    unsigned char* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &image.width,
-                                                  &image.height, &image.channels, 4);
+    unsigned char* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()),
+                                                  &image.width, &image.height, &image.channels, 4);
     if (pixels) {
-        image.rgba.assign(pixels, pixels + static_cast<std::size_t>(image.width) * image.height * 4);
+        image.rgba.assign(pixels,
+                          pixels + static_cast<std::size_t>(image.width) * image.height * 4);
         stbi_image_free(pixels);
     }
     return image;

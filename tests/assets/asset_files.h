@@ -16,10 +16,12 @@ uint16_t readU16(const std::vector<uint8_t>& bytes, std::size_t offset);
 struct DecodedImage {
     int width = 0;
     int height = 0;
-    int channels = 0;          // channels the file holds, as the decoder reports them
+    int channels = 0;           // channels the file holds, as the decoder reports them
     std::vector<uint8_t> rgba;  // rows top-down, empty when decoding failed
 
-    const uint8_t* at(int x, int y) const { return &rgba[(static_cast<std::size_t>(y) * width + x) * 4]; }
+    const uint8_t* at(int x, int y) const {
+        return &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+    }
 };
 
 DecodedImage decodeImage(const std::vector<uint8_t>& bytes);

@@ -92,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(CommittedPictures, BitfieldsHeader,
                          testing::Values(ColourPicture{"font/font.bmp", 320, 64, 41098},
                                          ColourPicture{"logo/logo.bmp", 320, 120, 76938}),
                          [](const testing::TestParamInfo<ColourPicture>& info) {
-                             return info.param.height == 64 ? std::string("font") : std::string("logo");
+                             return info.param.height == 64 ? std::string("font")
+                                                            : std::string("logo");
                          });
 
 TEST(BadgeHeader, EveryFieldMatchesTheOneBitLayout) {

@@ -60,7 +60,8 @@ TEST_F(CommittedFont, GlyphPixelsAreOpaqueWhiteAndKeepOffTheirCellEdges) {
             // at a cell's edge from picking up the next cell.
             const int cx = x % 10;
             const int cy = y % 16;
-            EXPECT_TRUE(cx >= 1 && cx <= 8 && cy >= 1 && cy <= 14) << "ink on the edge of a cell at " << x << "," << y;
+            EXPECT_TRUE(cx >= 1 && cx <= 8 && cy >= 1 && cy <= 14)
+                << "ink on the edge of a cell at " << x << "," << y;
         }
     }
 }
@@ -136,7 +137,8 @@ TEST(FontGenerator, RejectsMalformedSourcesNamingTheLine) {
     };
     for (const Case& c : cases) {
         const Picture16Result font = buildFontSheet(c.source);
-        EXPECT_NE(font.error.find(c.error), std::string::npos) << c.what << ": got \"" << font.error << "\"";
+        EXPECT_NE(font.error.find(c.error), std::string::npos)
+            << c.what << ": got \"" << font.error << "\"";
     }
 }
 

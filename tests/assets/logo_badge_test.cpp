@@ -29,7 +29,8 @@ TEST(CommittedLogo, TealLineAboveGreyLineOnATransparentGroundCentred) {
             left = std::min(left, x);
             right = std::max(right, x);
             const bool isTeal = p[1] > p[0] + 40 && p[2] > p[0] + 40;
-            const bool isGrey = std::abs(p[0] - p[1]) <= 24 && std::abs(p[1] - p[2]) <= 24 && p[0] > 48;
+            const bool isGrey =
+                std::abs(p[0] - p[1]) <= 24 && std::abs(p[1] - p[2]) <= 24 && p[0] > 48;
             if (y < 60) {
                 ++topOpaque;
                 teal += isTeal;
@@ -41,7 +42,8 @@ TEST(CommittedLogo, TealLineAboveGreyLineOnATransparentGroundCentred) {
     }
     EXPECT_GT(teal, topOpaque / 2);
     EXPECT_GT(grey, bottomOpaque / 2);
-    EXPECT_LE(std::abs(left - (image.width - 1 - right)), 8) << "opaque from x " << left << " to " << right;
+    EXPECT_LE(std::abs(left - (image.width - 1 - right)), 8)
+        << "opaque from x " << left << " to " << right;
 }
 
 TEST(CommittedBadge, OpaqueBlackAndWhiteWithTheNameSplitAcrossABox) {
@@ -54,7 +56,8 @@ TEST(CommittedBadge, OpaqueBlackAndWhiteWithTheNameSplitAcrossABox) {
         for (int x = 0; x < 64; ++x) {
             const uint8_t* p = image.at(x, y);
             ASSERT_EQ(p[3], 255);
-            ASSERT_TRUE(p[0] == p[1] && p[1] == p[2] && (p[0] == 0 || p[0] == 255)) << x << "," << y;
+            ASSERT_TRUE(p[0] == p[1] && p[1] == p[2] && (p[0] == 0 || p[0] == 255))
+                << x << "," << y;
             if (p[0] == 255) (x < 28 ? whiteLeft : whiteRight) += 1;
         }
     }
@@ -116,7 +119,8 @@ TEST(LogoGenerator, HighlightRingsAndShadowSurroundTheLetters) {
 TEST(LogoGenerator, SlantShiftsRowsByTheirHeightAboveTheBase) {
     // Slant 1/2 over a 2 x 4 box standing on y 4: row 0 (centre 0.5) moves right by 1.75,
     // row 3 (centre 3.5) by 0.25.
-    const Picture16Result logo = buildLogo("size 8 4\nslant 1 2\nline 0 4 FFFFFF FFFFFF\npoly 0,0 2,0 2,4 0,4\n");
+    const Picture16Result logo =
+        buildLogo("size 8 4\nslant 1 2\nline 0 4 FFFFFF FFFFFF\npoly 0,0 2,0 2,4 0,4\n");
     ASSERT_EQ(logo.error, "");
     const auto row = [&](int y) {
         std::string marks;
@@ -135,7 +139,8 @@ TEST(LogoGenerator, RejectsMalformedSources) {
         {"line 0 4 FFFFFF FFFFFF\n", "line 1: the first directive is size"},
         {"size 8 4\npoly 0,0 1,0 1,1\n", "line 2: poly needs a line directive before it"},
         {"size 8 4\nline 0 4 FFFFFF FFFFFF\npoly 0,0 1;0 1,1\n", "line 3: points are written X,Y"},
-        {"size 8 4\nline 0 4 FFFFFF FFFFFF\npoly 0,0 1,0\n", "line 3: a polygon needs at least three points"},
+        {"size 8 4\nline 0 4 FFFFFF FFFFFF\npoly 0,0 1,0\n",
+         "line 3: a polygon needs at least three points"},
         {"size 8 4\nline 4 0 FFFFFF FFFFFF\n", "line 2: line takes TOP < BASE and two colours"},
         {"size 8 4\noutline FFFFF\n", "line 2: expected one RRGGBB colour"},
         {"size 8 4\nslant 1 0\n", "line 2: slant takes a numerator and a positive denominator"},
@@ -152,7 +157,8 @@ TEST(BadgeGenerator, ReadsSixteenRowsOfSixtyFourPixels) {
     const Picture1Result badge = buildBadge("; staircase\n\n" + rows);
     ASSERT_EQ(badge.error, "");
     for (int y = 0; y < 16; ++y) {
-        for (int x = 0; x < 64; ++x) EXPECT_EQ(badge.picture.pixels[y * 64 + x], x < y ? 1 : 0) << x << "," << y;
+        for (int x = 0; x < 64; ++x)
+            EXPECT_EQ(badge.picture.pixels[y * 64 + x], x < y ? 1 : 0) << x << "," << y;
     }
 
     const std::string row(64, '.');

@@ -12,13 +12,14 @@
 namespace {
 
 // Reports the first differing byte, which is far more useful than two 40 KB dumps.
-void expectSameBytes(const std::vector<uint8_t>& made, const std::vector<uint8_t>& committed, const char* what) {
+void expectSameBytes(const std::vector<uint8_t>& made, const std::vector<uint8_t>& committed,
+                     const char* what) {
     ASSERT_FALSE(committed.empty()) << what << " is missing";
     EXPECT_EQ(made.size(), committed.size()) << what;
     const std::size_t n = std::min(made.size(), committed.size());
     for (std::size_t i = 0; i < n; ++i) {
-        ASSERT_EQ(made[i], committed[i]) << what << " differs at byte " << i
-                                         << "; rebuild with the regenerate-pictures target";
+        ASSERT_EQ(made[i], committed[i])
+            << what << " differs at byte " << i << "; rebuild with the regenerate-pictures target";
     }
 }
 
@@ -37,7 +38,8 @@ TEST(Regeneration, LogoMatchesItsSource) {
 TEST(Regeneration, BadgeMatchesItsSource) {
     const Picture1Result badge = buildBadge(readAssetText("badge/badge.txt"));
     ASSERT_EQ(badge.error, "");
-    expectSameBytes(encodeMonochromeBmp(badge.picture), readAsset("badge/badge.bmp"), "badge/badge.bmp");
+    expectSameBytes(encodeMonochromeBmp(badge.picture), readAsset("badge/badge.bmp"),
+                    "badge/badge.bmp");
 }
 
 // Every Size is the file's byte count; the zero byte after it is not counted.

@@ -22,12 +22,13 @@ std::vector<std::string> splitPage(const std::string& text) {
 }
 
 struct PageShape {
-    int lineFeeds;     // N
+    int lineFeeds;        // N
     std::size_t longest;  // L
 };
 
 TEST(TextPages, LineFeedCountsAndLongestLinesMatchTheLayout) {
-    const PageShape shapes[textPageCount] = {{3, 28}, {4, 25}, {5, 25}, {4, 27}, {4, 25}, {5, 32}, {3, 30}};
+    const PageShape shapes[textPageCount] = {{3, 28}, {4, 25}, {5, 25}, {4, 27},
+                                             {4, 25}, {5, 32}, {3, 30}};
     for (int page = 0; page < textPageCount; ++page) {
         ASSERT_NE(textPages[page], nullptr);
         const std::string text = textPages[page];
@@ -36,19 +37,24 @@ TEST(TextPages, LineFeedCountsAndLongestLinesMatchTheLayout) {
         for (const std::string& line : splitPage(text)) longest = std::max(longest, line.size());
         for (char c : text) {
             lineFeeds += c == '\n';
-            EXPECT_TRUE(c == '\n' || (c >= 32 && c <= 126)) << "page " << page << " holds byte " << int(c);
+            EXPECT_TRUE(c == '\n' || (c >= 32 && c <= 126))
+                << "page " << page << " holds byte " << int(c);
         }
         EXPECT_EQ(lineFeeds, shapes[page].lineFeeds) << "page " << page;
         EXPECT_EQ(longest, shapes[page].longest) << "page " << page;
         EXPECT_NE(text.back(), '\n') << "page " << page << " ends with a line feed";
-        EXPECT_EQ(text, readAssetText("pages/page" + std::to_string(page) + ".txt")) << "page " << page;
+        EXPECT_EQ(text, readAssetText("pages/page" + std::to_string(page) + ".txt"))
+            << "page " << page;
     }
 }
 
 TEST(TextPages, FixedWordingOfTheFirstAndLastPages) {
-    EXPECT_STREQ(textPages[0], "Tarvolin is proud to present\n\n   Quillpad Factory Image\n        November 2026");
+    EXPECT_STREQ(
+        textPages[0],
+        "Tarvolin is proud to present\n\n   Quillpad Factory Image\n        November 2026");
     EXPECT_STREQ(textPages[6],
-                 "I hope you like the new intro!\n\n    You may now press ESC\n or better yet.. let it loop.");
+                 "I hope you like the new intro!\n\n    You may now press ESC\n or better yet.. "
+                 "let it loop.");
 }
 
 TEST(TextPages, ReleaseAndCreditPagesKeepTheirColumns) {
@@ -103,10 +109,12 @@ TEST(TextPages, NameListsAreCentredAndJoinedByDashes) {
     };
     for (const auto& expected : pages) {
         const std::vector<std::string> lines = splitPage(textPages[expected.page]);
-        ASSERT_EQ(lines.size(), expected.heading.size() + expected.lengths.size()) << "page " << expected.page;
+        ASSERT_EQ(lines.size(), expected.heading.size() + expected.lengths.size())
+            << "page " << expected.page;
         std::size_t widest = 0;
         for (std::size_t length : expected.lengths) widest = std::max(widest, length);
-        for (std::size_t i = 0; i < expected.heading.size(); ++i) EXPECT_EQ(lines[i], expected.heading[i]);
+        for (std::size_t i = 0; i < expected.heading.size(); ++i)
+            EXPECT_EQ(lines[i], expected.heading[i]);
         for (std::size_t i = 0; i < expected.lengths.size(); ++i) {
             const std::string& line = lines[expected.heading.size() + i];
             EXPECT_EQ(line.size(), expected.lengths[i]) << line;

@@ -1,6 +1,6 @@
 // The audio output against a real PulseAudio daemon whose sink captures what it plays
-// (tests/e2e/with-sound-server.sh starts a private one), or against no server at all. The output is fed a
-// known signal, so the capture can be checked frame for frame. Each test runs in its own
+// (tests/e2e/with-sound-server.sh starts a private one), or against no server at all. The output is
+// fed a known signal, so the capture can be checked frame for frame. Each test runs in its own
 // process: the output is a program-wide instance that is brought up once.
 #include <gtest/gtest.h>
 #include <pulse/pulseaudio.h>
@@ -98,9 +98,8 @@ TEST(AudioOutputWithoutServer, StaysDownAndNeverFills) {
 // raises it, only a write lowers it.
 std::size_t unansweredRequest() {
     std::size_t writable = 0;
-    withOutputLocked([&](const OutputInside& output) {
-        writable = pa_stream_writable_size(output.stream);
-    });
+    withOutputLocked(
+        [&](const OutputInside& output) { writable = pa_stream_writable_size(output.stream); });
     return writable == static_cast<std::size_t>(-1) ? 0 : writable;
 }
 
@@ -133,11 +132,13 @@ TEST(AudioOutputWithServer, PlaysTheFilledSignalBitForBit) {
     startPlayback();  // a second call finds the stream playing and changes nothing
     constexpr int64_t checkedFrames = audioFrameRate;  // one second
     std::vector<Frame> captured;
-    EXPECT_TRUE(waitFor(10s, [&] {
-        EXPECT_TRUE(isPlaying());
-        captured = capturedStream(capturePath);
-        return static_cast<int64_t>(captured.size()) >= checkedFrames;
-    })) << "captured " << captured.size() << " frames of the stream";
+    EXPECT_TRUE(waitFor(10s,
+                        [&] {
+                            EXPECT_TRUE(isPlaying());
+                            captured = capturedStream(capturePath);
+                            return static_cast<int64_t>(captured.size()) >= checkedFrames;
+                        }))
+        << "captured " << captured.size() << " frames of the stream";
     EXPECT_FALSE(signalSource.handedDirtyBuffer) << "a buffer was not zero-filled";
 
     int64_t differences = 0;
@@ -145,9 +146,9 @@ TEST(AudioOutputWithServer, PlaysTheFilledSignalBitForBit) {
         Frame wanted = signalFrame(n);
         if (captured[n].left == wanted.left && captured[n].right == wanted.right) continue;
         if (differences++ == 0) {
-            ADD_FAILURE() << "first difference at frame " << n << ": captured ("
-                          << captured[n].left << ", " << captured[n].right << "), filled ("
-                          << wanted.left << ", " << wanted.right << ")";
+            ADD_FAILURE() << "first difference at frame " << n << ": captured (" << captured[n].left
+                          << ", " << captured[n].right << "), filled (" << wanted.left << ", "
+                          << wanted.right << ")";
         }
     }
     EXPECT_EQ(differences, 0);

@@ -22,8 +22,8 @@ constexpr int64_t start = 1000000000;  // the trace's time 0 on the monotonic cl
 using Truth = std::function<double(int64_t)>;
 
 struct Event {
-    int64_t time;            // µs from the trace's start
-    double frame;            // a report's frame; unused by the other kinds
+    int64_t time;  // µs from the trace's start
+    double frame;  // a report's frame; unused by the other kinds
     enum { report, underrun } kind = report;
 };
 
@@ -47,12 +47,15 @@ double steady(int64_t time) { return static_cast<double>(time) * rate / 1e6; }
 std::vector<Event> reportsOf(const Truth& truth, int64_t from, int64_t to, int64_t period,
                              const std::function<double(int64_t)>& lag) {
     std::vector<Event> events;
-    for (int64_t time = from; time < to; time += period) events.push_back({time, truth(time) - lag(time)});
+    for (int64_t time = from; time < to; time += period)
+        events.push_back({time, truth(time) - lag(time)});
     return events;
 }
 
 // A deterministic spread in [0, 1): the reports' lateness varies from one to the next.
-double spread(int64_t time) { return std::fmod(static_cast<double>(time) * 0.61803398875 / 1000.0, 1.0); }
+double spread(int64_t time) {
+    return std::fmod(static_cast<double>(time) * 0.61803398875 / 1000.0, 1.0);
+}
 
 struct Worst {
     double behind = 0;  // most negative estimate - truth after settling
@@ -65,7 +68,8 @@ Worst run(const Trace& trace) {
     PlayedClock clock;
     resetPlayedClock(clock, rate);
     std::vector<Event> events = trace.events;
-    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.time < b.time; });
+    std::stable_sort(events.begin(), events.end(),
+                     [](const Event& a, const Event& b) { return a.time < b.time; });
     Worst worst;
     std::size_t next = 0;
     for (int64_t time = 0; time <= trace.end; time += 1000) {
@@ -74,7 +78,8 @@ Worst run(const Trace& trace) {
             if (event.kind == Event::underrun) {
                 restartPlayedClock(clock);
             } else {
-                noteTimingReport(clock, start + event.time, static_cast<int64_t>(std::floor(event.frame)));
+                noteTimingReport(clock, start + event.time,
+                                 static_cast<int64_t>(std::floor(event.frame)));
             }
         }
         noteWrittenFrames(clock, static_cast<int64_t>(trace.truth(time)) + trace.writtenAhead);
@@ -95,29 +100,33 @@ std::vector<Trace> traces() {
     const int64_t quantum = 1024;  // PipeWire's graph quantum at this rate, in frames
 
     // PulseAudio: every report exact. The estimate is the sink's position to the frame.
-    all.push_back({"flat and exact", reportsOf(steady, 0, 10000000, 23000, [](int64_t) { return 0.0; }),
-                   steady, 4410, 10000000, 1, 1});
+    all.push_back({"flat and exact",
+                   reportsOf(steady, 0, 10000000, 23000, [](int64_t) { return 0.0; }), steady, 4410,
+                   10000000, 1, 1});
 
     // The interpolated time libpulse gives on pipewire-pulse: 1 % slow, up to 35 ms behind,
     // forward again every 2.5 s. Its peaks are on the sink's position: the estimate holds them.
-    all.push_back({"sawtooth", reportsOf(steady, 0, 10000000, 10000,
-                                         [](int64_t time) { return 0.01 * steady(time % 2500000); }),
+    all.push_back({"sawtooth",
+                   reportsOf(steady, 0, 10000000, 10000,
+                             [](int64_t time) { return 0.01 * steady(time % 2500000); }),
                    steady, 4410, 10000000, 2, 1});
 
     // pipewire-pulse's raw reports: the read index of the last cycle stamped with the time of
     // the answer, anything up to a quantum late; plus a few slow answers 3-10 ms later still.
     // Within a second some report comes within 2 % of a quantum of the cycle.
-    all.push_back({"jitter", reportsOf(steady, 0, 10000000, 23000,
-                                       [&](int64_t time) {
-                                           const double late = quantum * spread(time);
-                                           return time % 460000 == 0 ? late + 441 : late;
-                                       }),
+    all.push_back({"jitter",
+                   reportsOf(steady, 0, 10000000, 23000,
+                             [&](int64_t time) {
+                                 const double late = quantum * spread(time);
+                                 return time % 460000 == 0 ? late + 441 : late;
+                             }),
                    steady, 4410, 10000000, quantum / 50, 1, 1000000});
 
     // One report comes 30 ms late after a run of exact ones, then they are exact again: the
     // envelope is not pulled back by it.
     {
-        std::vector<Event> events = reportsOf(steady, 0, 6000000, 20000, [](int64_t) { return 0.0; });
+        std::vector<Event> events =
+            reportsOf(steady, 0, 6000000, 20000, [](int64_t) { return 0.0; });
         for (Event& event : events) {
             if (event.time >= 3000000 && event.time < 3200000) event.frame -= 0.030 * rate;
         }
@@ -126,8 +135,10 @@ std::vector<Trace> traces() {
 
     // No report for 3 s while the sink plays on: the local clock carries the estimate.
     {
-        std::vector<Event> events = reportsOf(steady, 0, 2000000, 20000, [](int64_t) { return 0.0; });
-        const std::vector<Event> after = reportsOf(steady, 5000000, 7000000, 20000, [](int64_t) { return 0.0; });
+        std::vector<Event> events =
+            reportsOf(steady, 0, 2000000, 20000, [](int64_t) { return 0.0; });
+        const std::vector<Event> after =
+            reportsOf(steady, 5000000, 7000000, 20000, [](int64_t) { return 0.0; });
         events.insert(events.end(), after.begin(), after.end());
         all.push_back({"stall of the reports", events, steady, 4410, 7000000, 1, 1});
     }
@@ -137,9 +148,12 @@ std::vector<Trace> traces() {
     // (which is where the stream stands), then follows the reports back.
     {
         const Truth stalled = [](int64_t time) {
-            return time < 2000000 ? steady(time) : time < 2200000 ? steady(2000000) : steady(time - 200000);
+            return time < 2000000   ? steady(time)
+                   : time < 2200000 ? steady(2000000)
+                                    : steady(time - 200000);
         };
-        std::vector<Event> events = reportsOf(stalled, 0, 5000000, 20000, [](int64_t) { return 0.0; });
+        std::vector<Event> events =
+            reportsOf(stalled, 0, 5000000, 20000, [](int64_t) { return 0.0; });
         events.push_back({2050000, 0, Event::underrun});
         all.push_back({"underrun, the stream stands still", events, stalled, 0, 5000000, 1, 1});
     }
@@ -149,11 +163,15 @@ std::vector<Trace> traces() {
     // follows the reports down. Until that report it runs ahead, one 20 ms interval at most.
     {
         const Truth stalled = [](int64_t time) {
-            return time < 2000000 ? steady(time) : time < 2040000 ? steady(2000000) : steady(time - 40000);
+            return time < 2000000   ? steady(time)
+                   : time < 2040000 ? steady(2000000)
+                                    : steady(time - 40000);
         };
-        std::vector<Event> events = reportsOf(stalled, 0, 5000000, 20000, [](int64_t) { return 0.0; });
+        std::vector<Event> events =
+            reportsOf(stalled, 0, 5000000, 20000, [](int64_t) { return 0.0; });
         events.push_back({2005000, 0, Event::underrun});
-        all.push_back({"underrun announced, a short stand-still", events, stalled, 4410, 5000000, 1, 1, 2040000, 883});
+        all.push_back({"underrun announced, a short stand-still", events, stalled, 4410, 5000000, 1,
+                       1, 2040000, 883});
     }
 
     // The same without the server's word, and with frames written ahead of the stream: the
@@ -162,19 +180,26 @@ std::vector<Trace> traces() {
     // the stream moves again.
     {
         const Truth stalled = [](int64_t time) {
-            return time < 2000000 ? steady(time) : time < 2200000 ? steady(2000000) : steady(time - 200000);
+            return time < 2000000   ? steady(time)
+                   : time < 2200000 ? steady(2000000)
+                                    : steady(time - 200000);
         };
-        all.push_back({"underrun unannounced", reportsOf(stalled, 0, 5000000, 20000, [](int64_t) { return 0.0; }),
-                       stalled, 4410, 5000000, 1, 882, 2081000, 3528});
-        all.push_back({"underrun unannounced, once restarted", reportsOf(stalled, 0, 5000000, 20000, [](int64_t) { return 0.0; }),
-                       stalled, 4410, 5000000, 1, 1, 2200000, 3528});
+        all.push_back({"underrun unannounced",
+                       reportsOf(stalled, 0, 5000000, 20000, [](int64_t) { return 0.0; }), stalled,
+                       4410, 5000000, 1, 882, 2081000, 3528});
+        all.push_back({"underrun unannounced, once restarted",
+                       reportsOf(stalled, 0, 5000000, 20000, [](int64_t) { return 0.0; }), stalled,
+                       4410, 5000000, 1, 1, 2200000, 3528});
     }
 
     // The read index jumps 300 ms forward when the stream resumes after running dry (the sink
     // skipped what came too late): the next report carries the estimate forward.
     {
-        const Truth jumped = [](int64_t time) { return time < 2000000 ? steady(time) : steady(time + 300000); };
-        std::vector<Event> events = reportsOf(jumped, 0, 5000000, 20000, [](int64_t) { return 0.0; });
+        const Truth jumped = [](int64_t time) {
+            return time < 2000000 ? steady(time) : steady(time + 300000);
+        };
+        std::vector<Event> events =
+            reportsOf(jumped, 0, 5000000, 20000, [](int64_t) { return 0.0; });
         events.push_back({2000000, 0, Event::underrun});
         all.push_back({"jump after an underrun", events, jumped, 4410, 5000000, 1, 1, 2000000});
     }
@@ -183,8 +208,9 @@ std::vector<Trace> traces() {
     // at first; the estimate reads frame 0 until the sink reaches the stream.
     {
         const Truth late = [](int64_t time) { return steady(time) - 0.080 * rate; };
-        all.push_back({"first reports below frame 0", reportsOf(late, 0, 2000000, 20000, [](int64_t) { return 0.0; }),
-                       late, 8000, 2000000, 1, 1});
+        all.push_back({"first reports below frame 0",
+                       reportsOf(late, 0, 2000000, 20000, [](int64_t) { return 0.0; }), late, 8000,
+                       2000000, 1, 1});
     }
     return all;
 }
@@ -196,7 +222,8 @@ TEST(PlayedClock, FollowsTheSinkOnReportTraces) {
             << trace.name << ": behind the sink at " << worst.at << " µs";
         EXPECT_LE(worst.ahead, static_cast<double>(trace.allowedAhead))
             << trace.name << ": ahead of the sink at " << worst.at << " µs";
-        EXPECT_LE(worst.aheadEver, static_cast<double>(std::max(trace.allowedAhead, trace.transientAhead)))
+        EXPECT_LE(worst.aheadEver,
+                  static_cast<double>(std::max(trace.allowedAhead, trace.transientAhead)))
             << trace.name << ": ahead of the sink before settling";
     }
 }

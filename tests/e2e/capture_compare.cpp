@@ -78,13 +78,14 @@ int main(int argc, char** argv) {
                      "capture_compare: frame %zu after the start differs (%.3f s): captured "
                      "(%d, %d), reference (%d, %d); sound starts at capture frame %zu, "
                      "reference frame %zu\n",
-                     frame, static_cast<double>(frame) / framesPerSecond,
-                     sample(cap, frame, 0), sample(cap, frame, 1), sample(ref, frame, 0),
-                     sample(ref, frame, 1), capStart, refStart);
+                     frame, static_cast<double>(frame) / framesPerSecond, sample(cap, frame, 0),
+                     sample(cap, frame, 1), sample(ref, frame, 0), sample(ref, frame, 1), capStart,
+                     refStart);
         return 1;
     }
-    std::printf("capture_compare: %zu frames identical (capture from frame %zu, reference "
-                "from frame %zu)\n",
-                wantedFrames, capStart, refStart);
+    std::printf(
+        "capture_compare: %zu frames identical (capture from frame %zu, reference "
+        "from frame %zu)\n",
+        wantedFrames, capStart, refStart);
     return 0;
 }

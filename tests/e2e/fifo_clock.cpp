@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
         if (got <= 0) break;
         const int64_t arrived = monotonicNanoseconds();
         total += got;
-        std::fprintf(times, "%lld %lld\n", static_cast<long long>(arrived), static_cast<long long>(total));
+        std::fprintf(times, "%lld %lld\n", static_cast<long long>(arrived),
+                     static_cast<long long>(total));
         std::fflush(times);
         if (!writeAll(STDOUT_FILENO, buffer, got)) return 1;
     }

@@ -48,15 +48,16 @@ int main(int argc, char** argv) {
     while (monotonicNanoseconds() < end) {
         Answer answer;
         const int64_t before = monotonicNanoseconds();
-        pa_operation* operation = pa_context_get_sink_info_by_name(context, argv[1], onSinkInfo, &answer);
+        pa_operation* operation =
+            pa_context_get_sink_info_by_name(context, argv[1], onSinkInfo, &answer);
         while (!answer.arrived) {
             if (pa_mainloop_iterate(mainloop, 1, nullptr) < 0) return 1;
         }
         const int64_t after = monotonicNanoseconds();
         pa_operation_unref(operation);
         if (!answer.found) return 1;
-        std::printf("%lld %lld %llu\n", static_cast<long long>(before), static_cast<long long>(after),
-                    static_cast<unsigned long long>(answer.latency));
+        std::printf("%lld %lld %llu\n", static_cast<long long>(before),
+                    static_cast<long long>(after), static_cast<unsigned long long>(answer.latency));
         timespec pause{0, 2000000};
         nanosleep(&pause, nullptr);
     }

@@ -39,12 +39,14 @@ void* watchCpu(void* cpuArgument) {
     pthread_setaffinity_np(pthread_self(), sizeof set, &set);
     sched_param parameters{};
     parameters.sched_priority = 1;
-    if (pthread_setschedparam(pthread_self(), SCHED_RR, &parameters) != 0) everyThreadRealtime = false;
+    if (pthread_setschedparam(pthread_self(), SCHED_RR, &parameters) != 0)
+        everyThreadRealtime = false;
 
     int64_t due = monotonicNanoseconds() + periodNanoseconds;
     bool watching = false;
     for (;;) {
-        const timespec wake = {static_cast<time_t>(due / 1000000000), static_cast<long>(due % 1000000000)};
+        const timespec wake = {static_cast<time_t>(due / 1000000000),
+                               static_cast<long>(due % 1000000000)};
         clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr);
         const int64_t now = monotonicNanoseconds();
         const int64_t late = now - due;
@@ -78,7 +80,8 @@ int main() {
     for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
         if (!CPU_ISSET(cpu, &online)) continue;
         pthread_t thread;
-        if (pthread_create(&thread, nullptr, watchCpu, reinterpret_cast<void*>(static_cast<intptr_t>(cpu))) == 0) {
+        if (pthread_create(&thread, nullptr, watchCpu,
+                           reinterpret_cast<void*>(static_cast<intptr_t>(cpu))) == 0) {
             threads.push_back(thread);
         }
     }
@@ -100,7 +103,8 @@ int main() {
     int signal = 0;
     sigwait(&stopSignals, &signal);
     std::printf("longest stall: %.1f ms (real-time: %s)\n",
-                static_cast<double>(longestLateNanoseconds.load()) / 1e6, everyThreadRealtime ? "yes" : "no");
+                static_cast<double>(longestLateNanoseconds.load()) / 1e6,
+                everyThreadRealtime ? "yes" : "no");
     std::fflush(stdout);
     return 0;
 }

@@ -50,7 +50,7 @@ struct Moment {
     const char* name;
 };
 constexpr Moment moments[] = {
-    {0, 56, "hit on row 56"}, {0, 58, "hit on row 58"}, {0, 60, "hit on row 60"},
+    {0, 56, "hit on row 56"}, {0, 58, "hit on row 58"},     {0, 60, "hit on row 60"},
     {0, 62, "hit on row 62"}, {1, 0, "main scene's entry"},
 };
 constexpr int momentCount = 5;
@@ -87,7 +87,8 @@ std::vector<uint8_t> readBytes(const char* path) {
     if (file == nullptr) unusable("cannot read an input file");
     uint8_t chunk[65536];
     std::size_t count;
-    while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + count);
+    while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + count);
     std::fclose(file);
     return bytes;
 }
@@ -111,7 +112,8 @@ int64_t findInCapture(const std::vector<uint8_t>& capture, const uint8_t* refere
     for (int64_t distance = 0; distance <= searchFrames; ++distance) {
         for (const int64_t candidate : {expected - distance, expected + distance}) {
             if (candidate < 0 || candidate + matchFrames > captureFrames) continue;
-            if (std::memcmp(capture.data() + 4 * candidate, reference + 4 * frame, 4 * matchFrames) == 0)
+            if (std::memcmp(capture.data() + 4 * candidate, reference + 4 * frame,
+                            4 * matchFrames) == 0)
                 return candidate;
         }
     }
@@ -124,7 +126,8 @@ std::vector<Arrival> readArrivals(const char* path) {
     if (file == nullptr) unusable("cannot read the arrival times");
     std::vector<Arrival> arrivals;
     long long nanoseconds = 0, bytes = 0;
-    while (std::fscanf(file, "%lld %lld", &nanoseconds, &bytes) == 2) arrivals.push_back(Arrival{nanoseconds, bytes / 4});
+    while (std::fscanf(file, "%lld %lld", &nanoseconds, &bytes) == 2)
+        arrivals.push_back(Arrival{nanoseconds, bytes / 4});
     std::fclose(file);
     return arrivals;
 }
@@ -168,7 +171,8 @@ std::vector<int64_t> readMomentFrames(const char* path) {
     int order = 0, row = 0;
     while (std::fscanf(file, "%lld %d %d", &frame, &order, &row) == 3) {
         for (int i = 0; i < momentCount; ++i)
-            if (order == moments[i].order && row == moments[i].row && frames[i] < 0) frames[i] = frame;
+            if (order == moments[i].order && row == moments[i].row && frames[i] < 0)
+                frames[i] = frame;
     }
     std::fclose(file);
     if (std::count(frames.begin(), frames.end(), -1) != 0) unusable("a judged row is missing");
@@ -195,7 +199,8 @@ SinkClock fitSinkClock(const std::vector<Arrival>& arrivals, const std::vector<L
                        double aroundNs) {
     std::vector<double> frameZero, roundTrips;
     for (const Latency& answer : latencies) {
-        if (std::fabs(answer.before - aroundNs) > windowNs || answer.after - answer.before > usableRoundTripNs)
+        if (std::fabs(answer.before - aroundNs) > windowNs ||
+            answer.after - answer.before > usableRoundTripNs)
             continue;
         const int64_t frames = framesArrivedDuring(arrivals, answer.before, answer.after);
         if (frames < 0) continue;
@@ -207,21 +212,24 @@ SinkClock fitSinkClock(const std::vector<Arrival>& arrivals, const std::vector<L
     std::sort(frameZero.begin(), frameZero.end());
     std::sort(roundTrips.begin(), roundTrips.end());
     const std::size_t n = frameZero.size();
-    return SinkClock{frameZero[n / 2], roundTrips[n / 2] / 2 + (frameZero[3 * n / 4] - frameZero[n / 4]) / 2};
+    return SinkClock{frameZero[n / 2],
+                     roundTrips[n / 2] / 2 + (frameZero[3 * n / 4] - frameZero[n / 4]) / 2};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 7) {
-        std::fprintf(stderr, "usage: sync_offset CAPTURE.raw REFERENCE.wav ARRIVALS LATENCIES CHANGES POSITIONS\n");
+        std::fprintf(
+            stderr,
+            "usage: sync_offset CAPTURE.raw REFERENCE.wav ARRIVALS LATENCIES CHANGES POSITIONS\n");
         return 3;
     }
     const std::vector<uint8_t> capture = readBytes(argv[1]);
     const std::vector<uint8_t> reference = readBytes(argv[2]);
     if (reference.size() <= 44) unusable("empty reference");
-    const int64_t captureShift =
-        firstNonZeroFrame(capture.data(), capture.size()) - firstNonZeroFrame(reference.data() + 44, reference.size() - 44);
+    const int64_t captureShift = firstNonZeroFrame(capture.data(), capture.size()) -
+                                 firstNonZeroFrame(reference.data() + 44, reference.size() - 44);
     const std::vector<Arrival> arrivals = readArrivals(argv[3]);
     const std::vector<Latency> latencies = readLatencies(argv[4]);
     const std::vector<Change> changes = readChangesAfterBlack(argv[5]);
@@ -232,18 +240,20 @@ int main(int argc, char** argv) {
     double worst = 0, error = 0;
     for (int i = 0; i < momentCount; ++i) {
         const int64_t expected = momentFrames[i] + captureShift;
-        const int64_t found = findInCapture(capture, reference.data() + 44, momentFrames[i], expected);
-        const double heard = sink.frameZeroNs + (found < 0 ? expected : found) * 1e9 / framesPerSecond;
+        const int64_t found =
+            findInCapture(capture, reference.data() + 44, momentFrames[i], expected);
+        const double heard =
+            sink.frameZeroNs + (found < 0 ? expected : found) * 1e9 / framesPerSecond;
         if (i >= static_cast<int>(changes.size())) {
-            std::printf("%s: not shown (the screen changed %zu times after going black)\n", moments[i].name,
-                        changes.size());
+            std::printf("%s: not shown (the screen changed %zu times after going black)\n",
+                        moments[i].name, changes.size());
             continue;
         }
         const Change& change = changes[i];
         const double offsetMs = (middle(change) - heard) / 1e6;
         const double errorMs = (change.to - change.from) / 2e6 + sink.errorNs / 1e6;
-        std::printf("%s: shown - heard %+7.2f ms (+- %.2f), colour %06x%s\n", moments[i].name, offsetMs, errorMs,
-                    change.colour, found < 0 ? ", lost in an underrun" : "");
+        std::printf("%s: shown - heard %+7.2f ms (+- %.2f), colour %06x%s\n", moments[i].name,
+                    offsetMs, errorMs, change.colour, found < 0 ? ", lost in an underrun" : "");
         offsets.push_back(offsetMs);
         worst = std::max(worst, std::fabs(offsetMs));
         error = std::max(error, errorMs);
@@ -261,7 +271,8 @@ int main(int argc, char** argv) {
     }
     for (int i = 0; i < static_cast<int>(n); ++i) {
         if (std::fabs(offsets[i]) > worstLimitMs) {
-            std::printf("missed: %s %+.2f ms is beyond %.0f ms\n", moments[i].name, offsets[i], worstLimitMs);
+            std::printf("missed: %s %+.2f ms is beyond %.0f ms\n", moments[i].name, offsets[i],
+                        worstLimitMs);
             missed = true;
         }
     }

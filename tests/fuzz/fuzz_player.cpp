@@ -24,7 +24,7 @@ namespace {
 constexpr int32_t sampleRate = 44100;
 constexpr int32_t renderedFrames = 2 * sampleRate;  // two seconds per pass, two passes
 constexpr std::size_t outputValues = 2 * static_cast<std::size_t>(renderedFrames);
-constexpr int32_t largestRow = 65;                   // a break to 0x5F names row 65
+constexpr int32_t largestRow = 65;  // a break to 0x5F names row 65
 
 // Call sizes for the split pass: single frames, tick-sized and odd sizes, and the sizes that
 // must write nothing.
@@ -44,8 +44,10 @@ void checkPlayerState(const ModulePlayer& player) {
     for (int32_t c = 0; c < player.channelCount; ++c) {
         const Channel& channel = player.channels[c];
         if (channel.mixVolume < 0 || channel.mixVolume > 64) failCheck("mixVolume outside 0..64");
-        if (channel.period < 0 || channel.period > maxPeriod) failCheck("period outside 0..maxPeriod");
-        if (channel.step == 0 && channel.mixVolume != 0) failCheck("a channel with step 0 is mixed");
+        if (channel.period < 0 || channel.period > maxPeriod)
+            failCheck("period outside 0..maxPeriod");
+        if (channel.step == 0 && channel.mixVolume != 0)
+            failCheck("a channel with step 0 is mixed");
     }
 }
 
@@ -59,7 +61,8 @@ bool startPlayer(const uint8_t* image, std::size_t size) {
         return false;
     }
     if (player == nullptr) failCheck("accepted module not published");
-    if (player->channelCount < 1 || player->channelCount > 31) failCheck("channel count outside 1..31");
+    if (player->channelCount < 1 || player->channelCount > 31)
+        failCheck("channel count outside 1..31");
     checkPlayerState(*player);
     return true;
 }
@@ -82,7 +85,8 @@ void renderInPieces(int16_t* out) {
         if (wanted <= 0) {
             int16_t guard[2] = {0x5A5A, 0x5A5A};
             renderFrames(guard, wanted);
-            if (guard[0] != 0x5A5A || guard[1] != 0x5A5A) failCheck("renderFrames wrote for n <= 0");
+            if (guard[0] != 0x5A5A || guard[1] != 0x5A5A)
+                failCheck("renderFrames wrote for n <= 0");
             continue;
         }
         const int32_t frames = wanted < renderedFrames - done ? wanted : renderedFrames - done;

@@ -8,7 +8,8 @@
 
 namespace {
 
-constexpr std::size_t headerBytes = 1084;  // title, 31 sample headers, song length, orders, signature
+constexpr std::size_t headerBytes =
+    1084;  // title, 31 sample headers, song length, orders, signature
 constexpr std::size_t sampleHeaderOffset = 20;
 constexpr std::size_t sampleHeaderBytes = 30;
 constexpr std::size_t songLengthOffset = 950;
@@ -53,7 +54,8 @@ struct ModuleDraft {
     std::array<SampleHeader, sampleSlots> samples;
 };
 
-ModuleDraft startDraft(const char* signature, int channelCount, std::initializer_list<uint8_t> orders) {
+ModuleDraft startDraft(const char* signature, int channelCount,
+                       std::initializer_list<uint8_t> orders) {
     ModuleDraft draft{};
     std::memcpy(draft.signature.data(), signature, 4);
     draft.channelCount = channelCount;
@@ -106,11 +108,13 @@ std::vector<uint8_t> assembleModule(const ModuleDraft& draft) {
             placed.channel >= draft.channelCount)
             continue;
         const Cell& cell = placed.cell;
-        const std::size_t at = headerBytes + (placed.pattern * rowsPerPattern + placed.row) * rowBytes +
+        const std::size_t at = headerBytes +
+                               (placed.pattern * rowsPerPattern + placed.row) * rowBytes +
                                placed.channel * 4;
         image[at] = static_cast<uint8_t>((cell.instrument & 0xF0) | ((cell.period >> 8) & 0x0F));
         image[at + 1] = static_cast<uint8_t>(cell.period & 0xFF);
-        image[at + 2] = static_cast<uint8_t>(((cell.instrument & 0x0F) << 4) | (cell.effect & 0x0F));
+        image[at + 2] =
+            static_cast<uint8_t>(((cell.instrument & 0x0F) << 4) | (cell.effect & 0x0F));
         image[at + 3] = cell.param;
     }
 
@@ -141,15 +145,15 @@ constexpr EffectUse tickEffects[] = {
 constexpr int tickEffectCount = sizeof tickEffects / sizeof tickEffects[0];
 
 // Amiga periods across the usual three octaves, plus the extremes a 12-bit field allows.
-constexpr uint16_t notePeriods[] = {856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453,
-                                    428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226,
-                                    214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113,
-                                    1,   4095};
+constexpr uint16_t notePeriods[] = {856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453, 428,
+                                    404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226, 214, 202,
+                                    190, 180, 170, 160, 151, 143, 135, 127, 120, 113, 1,   4095};
 constexpr int notePeriodCount = sizeof notePeriods / sizeof notePeriods[0];
 
 // Fills rows first..last of a pattern with notes, bare instrument numbers and effects taken from
 // the tables above in a pattern that differs per channel and per variant.
-void fillRows(ModuleDraft& draft, int pattern, int first, int last, int instrumentsUsed, int variant) {
+void fillRows(ModuleDraft& draft, int pattern, int first, int last, int instrumentsUsed,
+              int variant) {
     for (int row = first; row <= last; ++row) {
         for (int channel = 0; channel < draft.channelCount; ++channel) {
             const int k = row * draft.channelCount + channel + variant * 7;
@@ -255,9 +259,9 @@ std::vector<uint8_t> loopEdgesModule() {
     ModuleDraft draft = startDraft("M.K.", 4, {0});
     draft.samples[0] = {8, 0, 64, 0xFFFF, 2};       // loop end wraps to word 1: one-shot
     draft.samples[1] = {8, 0, 64, 0xFFFF, 0xFFFF};  // loop end far past the sample
-    draft.samples[2] = {8, 0, 64, 4, 0xFFFE};       // loop end wraps to word 2, loop longer than that
-    draft.samples[3] = {4, 0, 64, 3, 40};           // loop reaches past the end
-    draft.samples[4] = {2, 0, 64, 0, 2};            // tiny looped sample for big offsets
+    draft.samples[2] = {8, 0, 64, 4, 0xFFFE};  // loop end wraps to word 2, loop longer than that
+    draft.samples[3] = {4, 0, 64, 3, 40};      // loop reaches past the end
+    draft.samples[4] = {2, 0, 64, 0, 2};       // tiny looped sample for big offsets
     draft.samples[5] = {1, 0, 64, 0, 0};
     putFastStart(draft, 0);
     for (int row = 1; row < rowsPerPattern; ++row) {
@@ -290,7 +294,8 @@ std::vector<uint8_t> longSongModule() {
 std::vector<uint8_t> stackedDelaysModule() {
     ModuleDraft draft = startDraft("FLT8", 8, {0});
     putOrdinarySamples(draft);
-    for (int channel = 0; channel < 8; ++channel) putCell(draft, 0, 0, channel, {1, 428, 0xE, 0xEF});
+    for (int channel = 0; channel < 8; ++channel)
+        putCell(draft, 0, 0, channel, {1, 428, 0xE, 0xEF});
     return assembleModule(draft);
 }
 

@@ -105,7 +105,8 @@ TEST(Perspective, SixtyDegreesNearAndFarGiveTheExpectedBitsAndDepths) {
 }
 
 TEST(LookAt, PutsTheEyeAtTheOriginAndTheCentreStraightAhead) {
-    const Vec3 eyes[] = {{0.0f, 5.0f, 10.0f}, {-7.0f, 2.0f, 0.5f}, {3.0f, -4.0f, -12.0f}, {20.0f, 0.0f, 0.0f}};
+    const Vec3 eyes[] = {
+        {0.0f, 5.0f, 10.0f}, {-7.0f, 2.0f, 0.5f}, {3.0f, -4.0f, -12.0f}, {20.0f, 0.0f, 0.0f}};
     const Vec3 centre = {0.0f, 0.0f, 0.0f};
     for (const Vec3& eye : eyes) {
         const Mat4 v = lookAt(eye, centre, {0.0f, 1.0f, 0.0f});
@@ -143,7 +144,8 @@ TEST(UiScale, OnlyWholeMultiplesOf800CountAndNeverBelowOne) {
     const struct {
         int32_t width;
         int32_t scale;
-    } cases[] = {{1, 1}, {640, 1}, {799, 1}, {800, 1}, {1599, 1}, {1600, 2}, {1920, 2}, {2560, 3}, {3840, 4}};
+    } cases[] = {{1, 1},    {640, 1},  {799, 1},  {800, 1}, {1599, 1},
+                 {1600, 2}, {1920, 2}, {2560, 3}, {3840, 4}};
     for (const auto& c : cases) EXPECT_EQ(uiScaleForWidth(c.width), c.scale) << c.width;
 }
 

@@ -59,8 +59,9 @@ TEST_F(ShaderProgramTest, CreatedProgramIsLinkedAndItsShadersAreAlreadyDeleted) 
 }
 
 TEST_F(ShaderProgramTest, BrokenFragmentStagePrintsItsSourceAndLogThenExitsWithFailure) {
-    const std::string expected = std::string(brokenFragment) + fullCompileLog(brokenFragment, GL_FRAGMENT_SHADER) +
-                                 "\n" + "intro: cannot build a shader program: the fragment stage does not compile\n";
+    const std::string expected =
+        std::string(brokenFragment) + fullCompileLog(brokenFragment, GL_FRAGMENT_SHADER) + "\n" +
+        "intro: cannot build a shader program: the fragment stage does not compile\n";
     EXPECT_EXIT(
         {
             ShaderProgram program;
@@ -71,8 +72,9 @@ TEST_F(ShaderProgramTest, BrokenFragmentStagePrintsItsSourceAndLogThenExitsWithF
 
 // The fragment stage is broken too, but it is never compiled: only the vertex diagnostics show.
 TEST_F(ShaderProgramTest, BrokenVertexStageEndsTheBuildBeforeTheFragmentStage) {
-    const std::string expected = std::string(brokenVertex) + fullCompileLog(brokenVertex, GL_VERTEX_SHADER) + "\n" +
-                                 "intro: cannot build a shader program: the vertex stage does not compile\n";
+    const std::string expected =
+        std::string(brokenVertex) + fullCompileLog(brokenVertex, GL_VERTEX_SHADER) + "\n" +
+        "intro: cannot build a shader program: the vertex stage does not compile\n";
     EXPECT_EXIT(
         {
             ShaderProgram program;
@@ -84,7 +86,8 @@ TEST_F(ShaderProgramTest, BrokenVertexStageEndsTheBuildBeforeTheFragmentStage) {
 TEST_F(ShaderProgramTest, LinkFailurePrintsOnlyTheLinkLog) {
     const std::string log = fullLinkLog(plainVertex, clashingFragment);
     ASSERT_FALSE(log.empty());
-    const std::string expected = log.substr(0, 255) + "\n" + "intro: cannot build a shader program: the stages do not link\n";
+    const std::string expected = log.substr(0, 255) + "\n" +
+                                 "intro: cannot build a shader program: the stages do not link\n";
     EXPECT_EXIT(
         {
             ShaderProgram program;
@@ -94,11 +97,13 @@ TEST_F(ShaderProgramTest, LinkFailurePrintsOnlyTheLinkLog) {
 }
 
 TEST_F(ShaderProgramTest, CompileLogIsCutTo255Characters) {
-    const std::string source = "void main() { gl_Position = vec4(" + std::string(300, 'q') + "); }\n";
+    const std::string source =
+        "void main() { gl_Position = vec4(" + std::string(300, 'q') + "); }\n";
     const std::string log = fullCompileLog(source.c_str(), GL_VERTEX_SHADER);
     ASSERT_GT(log.size(), 255u);
-    const std::string expected = source + log.substr(0, 255) + "\n" +
-                                 "intro: cannot build a shader program: the vertex stage does not compile\n";
+    const std::string expected =
+        source + log.substr(0, 255) + "\n" +
+        "intro: cannot build a shader program: the vertex stage does not compile\n";
     EXPECT_EXIT(
         {
             ShaderProgram program;

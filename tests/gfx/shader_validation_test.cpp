@@ -59,10 +59,12 @@ ToolRun runValidator(const std::string& arguments) {
     if (pipe == nullptr) return run;
     char buffer[4096];
     std::size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, count);
+    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.output.append(buffer, count);
     const int wait = pclose(pipe);
     if (WIFEXITED(wait)) run.status = WEXITSTATUS(wait);
-    if (run.status == 127) run.output += "(glslangValidator is in glslang-tools: scripts/install-deps test)\n";
+    if (run.status == 127)
+        run.output += "(glslangValidator is in glslang-tools: scripts/install-deps test)\n";
     return run;
 }
 
@@ -108,7 +110,8 @@ std::vector<std::string> findLowpCoordinates(const std::string& tree) {
     while (std::getline(lines, line)) {
         std::smatch match;
         if (std::regex_match(line, match, nodeLine)) {
-            nodes.push_back({static_cast<std::size_t>(match.length(2)), match.str(1), match.str(3)});
+            nodes.push_back(
+                {static_cast<std::size_t>(match.length(2)), match.str(1), match.str(3)});
         }
     }
     static const std::regex lookup(R"(^texture(?!Size)\w* \()");
@@ -145,7 +148,8 @@ TEST_P(EmbeddedProgram, StagesCompileAsGlslEs300AndLink) {
     const ScratchFolder scratch;
     const fs::path& folder = scratch.path;
     ASSERT_FALSE(folder.empty()) << "no scratch folder";
-    const std::string vertex = writeStage(folder, std::string(program.name) + ".vert", program.vertexSource);
+    const std::string vertex =
+        writeStage(folder, std::string(program.name) + ".vert", program.vertexSource);
     const std::string fragment =
         writeStage(folder, std::string(program.name) + ".frag", program.fragmentSource);
     for (const std::string& stage : {vertex, fragment}) {
@@ -166,21 +170,25 @@ TEST_P(EmbeddedProgram, NoTextureCoordinateIsLowp) {
         {std::string(program.name) + ".frag", program.fragmentSource},
     };
     for (const auto& [fileName, source] : stages) {
-        const std::vector<std::string> lowp = findLowpCoordinates(compileToTree(folder, fileName, source));
+        const std::vector<std::string> lowp =
+            findLowpCoordinates(compileToTree(folder, fileName, source));
         EXPECT_TRUE(lowp.empty()) << fileName << " reads a texture at a lowp coordinate:\n"
                                   << ::testing::PrintToString(lowp);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shaders, EmbeddedProgram, ::testing::ValuesIn(programs),
-                         [](const ::testing::TestParamInfo<ProgramStages>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<ProgramStages>& info) {
+                             return info.param.name;
+                         });
 
 // A stage file that is in no program above would go unchecked.
 TEST(ShaderFiles, EveryStageFileBelongsToAValidatedProgram) {
     std::set<std::string> files;
     for (const auto& entry : fs::directory_iterator(SHADER_SOURCE_DIR)) {
         const std::string extension = entry.path().extension().string();
-        if (extension == ".vert" || extension == ".frag") files.insert(entry.path().filename().string());
+        if (extension == ".vert" || extension == ".frag")
+            files.insert(entry.path().filename().string());
     }
     std::set<std::string> validated;
     for (const ProgramStages& program : programs) {
@@ -209,14 +217,16 @@ TEST(LowpCoordinateRule, FindsEveryLowpValueThatAddressesATexture) {
          2},
         {"mediump coordinate and a constant one under a lowp default; a size query",
          "precision lowp float;\nin mediump vec2 t;\nuniform sampler2D s;\nout vec4 c;\n"
-         "void main() { c = texture(s, t) + texture(s, vec2(0.5)) + float(textureSize(s, 0).x); }\n",
+         "void main() { c = texture(s, t) + texture(s, vec2(0.5)) + float(textureSize(s, 0).x); "
+         "}\n",
          0},
     };
     const ScratchFolder scratch;
     const fs::path& folder = scratch.path;
     ASSERT_FALSE(folder.empty()) << "no scratch folder";
     for (const Case& c : cases) {
-        const std::vector<std::string> lowp = findLowpCoordinates(compileToTree(folder, "case.frag", c.fragmentSource));
+        const std::vector<std::string> lowp =
+            findLowpCoordinates(compileToTree(folder, "case.frag", c.fragmentSource));
         EXPECT_EQ(lowp.size(), c.lowpLookups) << c.what << ":\n" << ::testing::PrintToString(lowp);
     }
 }

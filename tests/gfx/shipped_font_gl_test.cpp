@@ -59,16 +59,18 @@ TEST(ShippedFont, DrawsEachGlyphWithTheSameBytesAsItsCellAndItsHighTwin) {
             for (int32_t x = 0; x < 10; ++x) {
                 const int32_t sheetX = (code % 32) * 10 + x;
                 const int32_t sheetY = (code / 32) * 16 + y;
-                if (texels[(static_cast<size_t>(63 - sheetY) * 320 + sheetX) * 4 + 3] == 255) ++inCell;
+                if (texels[(static_cast<size_t>(63 - sheetY) * 320 + sheetX) * 4 + 3] == 255)
+                    ++inCell;
             }
         }
         for (int32_t byte : {code, code + 128}) {
             glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
             glClear(GL_COLOR_BUFFER_BIT);
             const char text[2] = {static_cast<char>(byte), 0};
-            drawText(shippedRenderer(), text, {40.0f, 40.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f},
-                     testScreen);
-            const std::vector<uint8_t> pixels = readPixelsTopDown(testWindowWidth, testWindowHeight);
+            drawText(shippedRenderer(), text, {40.0f, 40.0f}, {1.0f, 1.0f, 1.0f, 1.0f},
+                     {1.0f, 1.0f}, testScreen);
+            const std::vector<uint8_t> pixels =
+                readPixelsTopDown(testWindowWidth, testWindowHeight);
             int32_t lit = 0;
             for (size_t i = 0; i < pixels.size(); i += 4) lit += pixels[i] == 255 ? 1 : 0;
             EXPECT_EQ(lit, inCell) << "byte " << byte;

@@ -34,11 +34,13 @@ protected:
         glClear(GL_COLOR_BUFFER_BIT);
     }
 
-    static std::vector<uint8_t> drawnByDrawText(const char* text, Vec2 scale, const std::vector<TextLayer>& layers,
-                                                Vec2 shift, ScreenLayout screen = testScreen) {
+    static std::vector<uint8_t> drawnByDrawText(const char* text, Vec2 scale,
+                                                const std::vector<TextLayer>& layers, Vec2 shift,
+                                                ScreenLayout screen = testScreen) {
         clear();
         for (const TextLayer& l : layers) {
-            drawText(*renderer, text, {l.position.x + shift.x, l.position.y + shift.y}, l.colour, scale, screen);
+            drawText(*renderer, text, {l.position.x + shift.x, l.position.y + shift.y}, l.colour,
+                     scale, screen);
         }
         return readPixelsTopDown(testWindowWidth, testWindowHeight);
     }
@@ -48,7 +50,8 @@ protected:
                                              ScreenLayout screen = testScreen) {
         clear();
         glBindTexture(GL_TEXTURE_2D, 0);  // whatever unit 0 holds, the batch samples its own unit
-        fillTextBatch(*renderer, batch, text, scale, layers.data(), static_cast<int32_t>(layers.size()));
+        fillTextBatch(*renderer, batch, text, scale, layers.data(),
+                      static_cast<int32_t>(layers.size()));
         drawTextBatch(*renderer, batch, shift, screen);
         return readPixelsTopDown(testWindowWidth, testWindowHeight);
     }
@@ -58,7 +61,8 @@ protected:
         int32_t wrong = 0;
         std::string first;
         for (size_t i = 0; i < want.size(); i += 4) {
-            if (want[i] == got[i] && want[i + 1] == got[i + 1] && want[i + 2] == got[i + 2]) continue;
+            if (want[i] == got[i] && want[i + 1] == got[i + 1] && want[i + 2] == got[i + 2])
+                continue;
             if (wrong++ == 0) {
                 const size_t pixel = i / 4;
                 first = " first at (" + std::to_string(pixel % testWindowWidth) + "," +
@@ -83,24 +87,45 @@ TEST_F(TextBatchTest, DrawsTheSamePixelsAsDrawTextLayerAfterLayer) {
         Vec2 shift;
         int32_t blankCells = 0;  // cells drawText draws that show nothing: no quad in a batch
     } cases[] = {
-        {"page with shadow", "Hello, World!\n  line two {~}\r\nthird\tline \xC1\xA0@", {2.0f, 2.0f},
-         {{{40.0f, 192.0f + 10.0f / 3.0f}, shadowColour}, {{40.0f, 192.0f}, white}}, {0.0f, 0.0f}, 2},
-        {"sliding, fractional shift", "#include <intro>\nint main();", {2.0f, 2.0f},
-         {{{43.333332f, 103.333336f}, shadowColour}, {{40.0f, 100.0f}, white}}, {217.37f, 0.0f}},
-        {"text covers shadow", "WWWW\nMMMM", {4.0f, 4.0f},
-         {{{13.0f, 13.0f}, {1.0f, 0.0f, 0.0f, 1.0f}}, {{10.0f, 10.0f}, {0.0f, 1.0f, 0.0f, 1.0f}}}, {0.0f, 0.0f}},
-        {"one layer, uneven scale", "AbC\n\ndEf", {3.0f, 1.0f}, {{{7.0f, 300.0f}, {1.0f, 0.6f, 0.2f, 1.0f}}},
+        {"page with shadow",
+         "Hello, World!\n  line two {~}\r\nthird\tline \xC1\xA0@",
+         {2.0f, 2.0f},
+         {{{40.0f, 192.0f + 10.0f / 3.0f}, shadowColour}, {{40.0f, 192.0f}, white}},
+         {0.0f, 0.0f},
+         2},
+        {"sliding, fractional shift",
+         "#include <intro>\nint main();",
+         {2.0f, 2.0f},
+         {{{43.333332f, 103.333336f}, shadowColour}, {{40.0f, 100.0f}, white}},
+         {217.37f, 0.0f}},
+        {"text covers shadow",
+         "WWWW\nMMMM",
+         {4.0f, 4.0f},
+         {{{13.0f, 13.0f}, {1.0f, 0.0f, 0.0f, 1.0f}}, {{10.0f, 10.0f}, {0.0f, 1.0f, 0.0f, 1.0f}}},
+         {0.0f, 0.0f}},
+        {"one layer, uneven scale",
+         "AbC\n\ndEf",
+         {3.0f, 1.0f},
+         {{{7.0f, 300.0f}, {1.0f, 0.6f, 0.2f, 1.0f}}},
          {0.0f, 0.0f}},
         {"nothing to draw", " \r\n ", {2.0f, 2.0f}, {{{10.0f, 10.0f}, white}}, {0.0f, 0.0f}},
-        {"all but one column right of the window", "||||\n||||", {2.0f, 2.0f},
-         {{{12.0f, 40.0f}, shadowColour}, {{0.0f, 40.0f}, white}}, {631.0f, 0.0f}},
-        {"wholly right of the window", "AB", {2.0f, 2.0f}, {{{0.0f, 40.0f}, white}}, {640.0f, 0.0f}},
+        {"all but one column right of the window",
+         "||||\n||||",
+         {2.0f, 2.0f},
+         {{{12.0f, 40.0f}, shadowColour}, {{0.0f, 40.0f}, white}},
+         {631.0f, 0.0f}},
+        {"wholly right of the window",
+         "AB",
+         {2.0f, 2.0f},
+         {{{0.0f, 40.0f}, white}},
+         {640.0f, 0.0f}},
     };
     for (const auto& c : cases) {
         const std::vector<uint8_t> want = drawnByDrawText(c.text, c.scale, c.layers, c.shift);
         const std::vector<uint8_t> got = drawnByBatch(batch, c.text, c.scale, c.layers, c.shift);
         EXPECT_EQ(compare(want, got), "") << c.what;
-        EXPECT_EQ(batch.quadCount, (countGlyphQuads(c.text) - c.blankCells) * static_cast<int32_t>(c.layers.size()))
+        EXPECT_EQ(batch.quadCount,
+                  (countGlyphQuads(c.text) - c.blankCells) * static_cast<int32_t>(c.layers.size()))
             << c.what;
     }
 }
@@ -111,8 +136,10 @@ TEST_F(TextBatchTest, FollowsTheScreenSizeAndLeavesOutQuadsBeyondItsCapacity) {
     const std::vector<TextLayer> layer = {{{20.0f, 20.0f}, white}};
     // A screen of half the window's size: everything is drawn twice as large.
     const ScreenLayout half = {testWindowWidth / 2, testWindowHeight / 2, 1};
-    const std::vector<uint8_t> want = drawnByDrawText("ABC", {1.0f, 1.0f}, layer, {5.0f, 0.0f}, half);
-    const std::vector<uint8_t> got = drawnByBatch(batch, "ABCDEF", {1.0f, 1.0f}, layer, {5.0f, 0.0f}, half);
+    const std::vector<uint8_t> want =
+        drawnByDrawText("ABC", {1.0f, 1.0f}, layer, {5.0f, 0.0f}, half);
+    const std::vector<uint8_t> got =
+        drawnByBatch(batch, "ABCDEF", {1.0f, 1.0f}, layer, {5.0f, 0.0f}, half);
     EXPECT_EQ(batch.quadCount, 3);
     EXPECT_EQ(compare(want, got), "");
 }

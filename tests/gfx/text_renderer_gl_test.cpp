@@ -51,8 +51,8 @@ protected:
     }
 
     // The whole window as it should look: clear colour, glyph pixels of `cells` in `colour`.
-    static std::vector<Rgb> expectedImage(const std::vector<Cell>& cells, int32_t x, int32_t y, int32_t sx,
-                                          int32_t sy, Rgb colour) {
+    static std::vector<Rgb> expectedImage(const std::vector<Cell>& cells, int32_t x, int32_t y,
+                                          int32_t sx, int32_t sy, Rgb colour) {
         std::vector<Rgb> image(static_cast<size_t>(testWindowWidth) * testWindowHeight, clearRgb);
         for (const Cell& cell : cells) {
             for (int32_t ly = 0; ly < 16; ++ly) {
@@ -61,7 +61,8 @@ protected:
                     const int32_t left = x + (cell.column * 10 + lx) * sx;
                     const int32_t top = y + (cell.line * 16 + ly) * sy;
                     for (int32_t py = top; py < top + sy; ++py) {
-                        for (int32_t px = left; px < left + sx; ++px) image[static_cast<size_t>(py) * testWindowWidth + px] = colour;
+                        for (int32_t px = left; px < left + sx; ++px)
+                            image[static_cast<size_t>(py) * testWindowWidth + px] = colour;
                     }
                 }
             }
@@ -80,9 +81,10 @@ protected:
             if (std::abs(p[0] - e.r) > 1 || std::abs(p[1] - e.g) > 1 || std::abs(p[2] - e.b) > 1) {
                 if (wrong++ == 0) {
                     first = "first at (" + std::to_string(i % testWindowWidth) + "," +
-                            std::to_string(i / testWindowWidth) + "): got " + std::to_string(p[0]) + "," +
-                            std::to_string(p[1]) + "," + std::to_string(p[2]) + " want " + std::to_string(e.r) +
-                            "," + std::to_string(e.g) + "," + std::to_string(e.b);
+                            std::to_string(i / testWindowWidth) + "): got " + std::to_string(p[0]) +
+                            "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + " want " +
+                            std::to_string(e.r) + "," + std::to_string(e.g) + "," +
+                            std::to_string(e.b);
                 }
             }
         }
@@ -106,9 +108,13 @@ TEST_F(TextRendererTest, LaysOutGlyphsWithScaleAdvanceAndLineBreaks) {
         {"A\r\nB", {{'A', 0, 0}, {'B', 0, 1}}},
         {"AA\rB", {{'A', 0, 0}, {'A', 1, 0}, {'B', 0, 0}}},  // carriage return overprints
         {" \tA", {{'A', 2, 0}}},                             // space and tab both advance
-        {"\x7f" "B", {{'B', 1, 0}}},                         // 127 is blank
-        {"\xC1\xC2", {{'A', 0, 0}, {'B', 1, 0}}},            // 193, 194 show 65, 66
-        {"\xA0" "A", {{'A', 1, 0}}},                         // 160 is a blank cell
+        {"\x7f"
+         "B",
+         {{'B', 1, 0}}},                           // 127 is blank
+        {"\xC1\xC2", {{'A', 0, 0}, {'B', 1, 0}}},  // 193, 194 show 65, 66
+        {"\xA0"
+         "A",
+         {{'A', 1, 0}}},  // 160 is a blank cell
         {"B\n\nA", {{'B', 0, 0}, {'A', 0, 2}}},
     };
     const Vec4 colour = {1.0f, 0.6f, 0.2f, 1.0f};
@@ -116,7 +122,8 @@ TEST_F(TextRendererTest, LaysOutGlyphsWithScaleAdvanceAndLineBreaks) {
     for (const auto& c : cases) {
         clear();
         drawText(renderer(), c.text, {100.0f, 50.0f}, colour, {2.0f, 3.0f}, testScreen);
-        expectWindow(expectedImage(c.cells, 100, 50, 2, 3, shown), "text \"" + std::string(c.text) + "\"");
+        expectWindow(expectedImage(c.cells, 100, 50, 2, 3, shown),
+                     "text \"" + std::string(c.text) + "\"");
     }
     clear();
     drawText(renderer(), "AB", {7.0f, 300.0f}, colour, {3.0f, 1.0f}, testScreen);
@@ -129,7 +136,9 @@ TEST_F(TextRendererTest, ColourMultipliesGlyphsAndLowAlphaHidesThem) {
         bool visible;
         Rgb shown;
     } cases[] = {
-        {{0.3f, 0.3f, 0.3f, 0.3f}, true, {77, 77, 77}},  // the pages' shadow: opaque grey, no blending
+        {{0.3f, 0.3f, 0.3f, 0.3f},
+         true,
+         {77, 77, 77}},  // the pages' shadow: opaque grey, no blending
         {{1.0f, 1.0f, 1.0f, 1.0f}, true, {255, 255, 255}},
         {{1.0f, 1.0f, 1.0f, 0.09f}, false, {}},
         {{0.3f, 0.3f, 0.3f, 0.3f}, true, {77, 77, 77}},  // a changed colour is uploaded again
@@ -138,7 +147,8 @@ TEST_F(TextRendererTest, ColourMultipliesGlyphsAndLowAlphaHidesThem) {
     for (const auto& c : cases) {
         clear();
         drawText(renderer(), "AB", {20.0f, 20.0f}, c.colour, {1.0f, 1.0f}, testScreen);
-        const std::vector<Cell> cells = c.visible ? std::vector<Cell>{{'A', 0, 0}, {'B', 1, 0}} : std::vector<Cell>{};
+        const std::vector<Cell> cells =
+            c.visible ? std::vector<Cell>{{'A', 0, 0}, {'B', 1, 0}} : std::vector<Cell>{};
         expectWindow(expectedImage(cells, 20, 20, 1, 1, c.shown),
                      "alpha " + std::to_string(c.colour.w) + " red " + std::to_string(c.colour.x));
     }
@@ -158,8 +168,8 @@ TEST_F(TextRendererTest, ProjectionFollowsTheScreenSize) {
         clear();
         drawText(renderer(), "A\nB", {100.0f, 50.0f}, white, {1.0f, 1.0f}, {s.width, s.height, 1});
         EXPECT_FLOAT_EQ(renderer().projection.last[0], 2.0f / static_cast<float>(s.width));
-        expectWindow(expectedImage({{'A', 0, 0}, {'B', 0, 1}}, 100 * s.magnify, 50 * s.magnify, s.magnify,
-                                   s.magnify, shown),
+        expectWindow(expectedImage({{'A', 0, 0}, {'B', 0, 1}}, 100 * s.magnify, 50 * s.magnify,
+                                   s.magnify, s.magnify, shown),
                      "screen " + std::to_string(s.width) + "x" + std::to_string(s.height));
     }
 }
@@ -188,8 +198,10 @@ TEST_F(TextRendererTest, LeavesItsProgramVertexArrayAndFontBoundEvenWhenNothingI
 TEST_F(TextRendererTest, FontThatCannotBeLoadedEndsTheProcessWithFailure) {
     const unsigned char notAnImage[] = "not an image";
     TextRenderer doomed;
-    EXPECT_EXIT(createTextRenderer(doomed, notAnImage, sizeof notAnImage), ::testing::ExitedWithCode(1),
-                ::testing::Matcher<const std::string&>(std::string("intro: cannot load the font texture\n")));
+    EXPECT_EXIT(createTextRenderer(doomed, notAnImage, sizeof notAnImage),
+                ::testing::ExitedWithCode(1),
+                ::testing::Matcher<const std::string&>(
+                    std::string("intro: cannot load the font texture\n")));
 }
 
 }  // namespace

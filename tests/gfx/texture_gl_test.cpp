@@ -16,11 +16,14 @@ namespace {
 
 class TextureTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(openTestWindow()) << "needs DISPLAY (run under scripts/with-xvfb)"; }
+    void SetUp() override {
+        ASSERT_TRUE(openTestWindow()) << "needs DISPLAY (run under scripts/with-xvfb)";
+    }
 };
 
 // Picture row y (top down) is texture row height - 1 - y.
-const uint8_t* texel(const std::vector<uint8_t>& texels, int32_t width, int32_t height, int32_t x, int32_t y) {
+const uint8_t* texel(const std::vector<uint8_t>& texels, int32_t width, int32_t height, int32_t x,
+                     int32_t y) {
     return &texels[(static_cast<size_t>(height - 1 - y) * width + x) * 4];
 }
 
@@ -33,8 +36,8 @@ TEST_F(TextureTest, MonochromeBmpBecomesOpaqueBlackAndWhiteWithTheTopRowAtVOne) 
     std::vector<uint8_t> embedded = file;
     embedded.push_back(0);
     for (const std::vector<uint8_t>* bytes : {&file, &embedded}) {
-        const Texture texture = createTexture(bytes->data(), bytes->size(), GL_CLAMP_TO_EDGE,
-                                       GL_CLAMP_TO_EDGE);
+        const Texture texture =
+            createTexture(bytes->data(), bytes->size(), GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
         ASSERT_NE(texture.id, 0u) << bytes->size();
         EXPECT_EQ(texture.width, 64);
         EXPECT_EQ(texture.height, 16);
@@ -61,7 +64,8 @@ uint8_t widen5(uint8_t v) { return static_cast<uint8_t>((v << 3) | (v >> 2)); }
 TEST_F(TextureTest, BitfieldBmpKeepsColoursAndTheOnOffAlpha) {
     const auto pixel = [](int32_t x, int32_t y) -> uint16_t {
         if ((x + y) % 3 == 0) return transparent1555;
-        return opaque1555(static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 7), static_cast<uint8_t>(31 - x));
+        return opaque1555(static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 7),
+                          static_cast<uint8_t>(31 - x));
     };
     const std::vector<uint8_t> file = makeBitfieldBmp(6, 4, pixel);
     const Texture texture = createTexture(file.data(), file.size(), GL_REPEAT, GL_REPEAT);
@@ -83,12 +87,14 @@ TEST_F(TextureTest, BitfieldBmpKeepsColoursAndTheOnOffAlpha) {
 }
 
 TEST_F(TextureTest, DataThatIsNotBmpGivesNoTextureAndPrintsNothing) {
-    const std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13,
-                                      'I', 'H', 'D', 'R', 0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0};
+    const std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0,
+                                      0,    13,  'I', 'H', 'D',  'R',  0,    0,    0, 1,
+                                      0,    0,   0,   1,   8,    6,    0,    0,    0};
     const std::vector<uint8_t> text = {'h', 'e', 'l', 'l', 'o', 0};
     std::vector<uint8_t> truncatedHeader = makeMonochromeBmp(64, 16, badgeLikeWhite);
     truncatedHeader.resize(20);
-    for (const std::vector<uint8_t>* bytes : {&png, &text, static_cast<const std::vector<uint8_t>*>(&truncatedHeader)}) {
+    for (const std::vector<uint8_t>* bytes :
+         {&png, &text, static_cast<const std::vector<uint8_t>*>(&truncatedHeader)}) {
         ::testing::internal::CaptureStderr();
         const Texture texture = createTexture(bytes->data(), bytes->size(), GL_REPEAT, GL_REPEAT);
         const std::string printed = ::testing::internal::GetCapturedStderr();
@@ -100,13 +106,15 @@ TEST_F(TextureTest, DataThatIsNotBmpGivesNoTextureAndPrintsNothing) {
 // A 4 x 1 strip (red, green, blue, white) drawn over 80 x 10 pixels with u running 0..2: each
 // texel covers 10 pixels. Repeat shows the strip twice; clamp stretches the white edge texel.
 TEST_F(TextureTest, RepeatWrapsCoordinatesAndClampHoldsTheEdgeTexel) {
-    const uint16_t strip[4] = {opaque1555(31, 0, 0), opaque1555(0, 31, 0), opaque1555(0, 0, 31), opaqueWhite1555};
-    const std::vector<uint8_t> file = makeBitfieldBmp(4, 1, [&](int32_t x, int32_t) { return strip[x]; });
+    const uint16_t strip[4] = {opaque1555(31, 0, 0), opaque1555(0, 31, 0), opaque1555(0, 0, 31),
+                               opaqueWhite1555};
+    const std::vector<uint8_t> file =
+        makeBitfieldBmp(4, 1, [&](int32_t x, int32_t) { return strip[x]; });
 
     ShaderProgram program;
     createProgram(program, texturedQuadVertexSource, texturedQuadFragmentSource);
-    const float quad[4 * 5] = {0.0f,  10.0f, 0.0f, 0.0f, 0.0f,  80.0f, 10.0f, 0.0f, 2.0f, 0.0f,
-                               80.0f, 0.0f,  0.0f, 2.0f, 1.0f,  0.0f,  0.0f,  0.0f, 0.0f, 1.0f};
+    const float quad[4 * 5] = {0.0f,  10.0f, 0.0f, 0.0f, 0.0f, 80.0f, 10.0f, 0.0f, 2.0f, 0.0f,
+                               80.0f, 0.0f,  0.0f, 2.0f, 1.0f, 0.0f,  0.0f,  0.0f, 0.0f, 1.0f};
     GLuint vao = 0;
     GLuint vbo = 0;
     glGenVertexArrays(1, &vao);
@@ -122,7 +130,8 @@ TEST_F(TextureTest, RepeatWrapsCoordinatesAndClampHoldsTheEdgeTexel) {
     const struct {
         GLenum wrap;
         int32_t texelAt[8];  // strip index shown at x = 5, 15, ..., 75
-    } cases[] = {{GL_REPEAT, {0, 1, 2, 3, 0, 1, 2, 3}}, {GL_CLAMP_TO_EDGE, {0, 1, 2, 3, 3, 3, 3, 3}}};
+    } cases[] = {{GL_REPEAT, {0, 1, 2, 3, 0, 1, 2, 3}},
+                 {GL_CLAMP_TO_EDGE, {0, 1, 2, 3, 3, 3, 3, 3}}};
     for (const auto& c : cases) {
         const Texture texture = createTexture(file.data(), file.size(), c.wrap, c.wrap);
         ASSERT_NE(texture.id, 0u);

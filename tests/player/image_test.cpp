@@ -11,11 +11,12 @@ TEST(IdentifyChannelCount, MapsSignatures) {
         const char* signature;
         int32_t count;
     } cases[] = {
-        {"M.K.", 4}, {"M!K!", 4}, {"FLT8", 8}, {"6CHN", 6}, {"16CH", 16}, {"32CH", 32},
+        {"M.K.", 4}, {"M!K!", 4},   {"FLT8", 8}, {"6CHN", 6}, {"16CH", 16}, {"32CH", 32},
         {"FLT0", 0}, {"FLT ", -16}, {"M.K!", 0}, {"ABCD", 0}, {"99CH", 99},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(identifyChannelCount(reinterpret_cast<const uint8_t*>(c.signature)), c.count) << c.signature;
+        EXPECT_EQ(identifyChannelCount(reinterpret_cast<const uint8_t*>(c.signature)), c.count)
+            << c.signature;
 }
 
 TEST(InitModulePlayer, RefusesUnsupportedChannelCounts) {
@@ -60,7 +61,8 @@ TEST(InitModulePlayer, SetsStartStateAndCountsEveryOrderEntry) {
     EXPECT_EQ(p.orderTable, loaded.image.data() + 952);
     EXPECT_EQ(p.patternData, loaded.image.data() + 1084);
     EXPECT_EQ(p.sampleHeaders, loaded.image.data() + 20);
-    const auto* sampleStart = reinterpret_cast<const int8_t*>(loaded.image.data() + 1084 + 10 * 4 * 256);
+    const auto* sampleStart =
+        reinterpret_cast<const int8_t*>(loaded.image.data() + 1084 + 10 * 4 * 256);
     EXPECT_EQ(p.instruments[0].data, sampleStart);
     EXPECT_EQ(p.instruments[0].data[0], 1);
     EXPECT_EQ(p.channels[0].sampleData, nullptr);
@@ -72,22 +74,25 @@ TEST(InitModulePlayer, DerivesLoopsFromHeaders) {
         uint16_t loopStart, loopLength;
         uint16_t endWords, loopWords;
     } cases[] = {
-        {100, 0, 1, 100, 0},     // stored without a loop
-        {100, 0, 0, 100, 0},     // loop length 0
-        {100, 0, 100, 100, 100}, // loops as a whole
-        {100, 60, 30, 90, 30},   // cut at its loop end
-        {100, 120, 30, 90, 30},  // loop past the end: starts at word 60 and ends at word 90
-        {0, 0, 1, 0, 0},         // empty
+        {100, 0, 1, 100, 0},      // stored without a loop
+        {100, 0, 0, 100, 0},      // loop length 0
+        {100, 0, 100, 100, 100},  // loops as a whole
+        {100, 60, 30, 90, 30},    // cut at its loop end
+        {100, 120, 30, 90, 30},   // loop past the end: starts at word 60 and ends at word 90
+        {0, 0, 1, 0, 0},          // empty
     };
     for (const auto& c : cases) {
         TestModule module;
         module.samples.push_back(constantSample(c.lengthWords, 0, c.loopStart, c.loopLength));
-        module.samples.push_back(constantSample(200, 5));  // keeps a loop past the end inside the image
+        module.samples.push_back(
+            constantSample(200, 5));  // keeps a loop past the end inside the image
         const LoadedModule loaded = loadModule(module);
         ASSERT_NE(loaded.player, nullptr);
         const Instrument& instrument = loaded.player->instruments[0];
-        EXPECT_EQ(instrument.endWords, c.endWords) << c.lengthWords << " " << c.loopStart << " " << c.loopLength;
-        EXPECT_EQ(instrument.loopWords, c.loopWords) << c.lengthWords << " " << c.loopStart << " " << c.loopLength;
+        EXPECT_EQ(instrument.endWords, c.endWords)
+            << c.lengthWords << " " << c.loopStart << " " << c.loopLength;
+        EXPECT_EQ(instrument.loopWords, c.loopWords)
+            << c.lengthWords << " " << c.loopStart << " " << c.loopLength;
         // The second sample follows the first by its stored length, whatever the loop.
         EXPECT_EQ(loaded.player->instruments[1].data, instrument.data + 2 * c.lengthWords);
     }
@@ -124,7 +129,8 @@ TEST(InitModulePlayer, RefusesImagesTooShortForHeaderOrPatterns) {
     module.samples.push_back(constantSample(16, 1));
     const std::vector<uint8_t> image = buildModule(module);
     const std::size_t patternsEnd = 1084 + 4 * 256;
-    ASSERT_TRUE(initModulePlayer(image.data(), patternsEnd));  // samples missing entirely: still fine
+    ASSERT_TRUE(
+        initModulePlayer(image.data(), patternsEnd));  // samples missing entirely: still fine
     for (std::size_t size : {std::size_t{0}, std::size_t{1083}, patternsEnd - 1}) {
         const ExactImage copy = exactCopy(image, size ? size : 1);
         EXPECT_FALSE(initModulePlayer(copy.bytes.get(), size)) << size;
@@ -137,9 +143,10 @@ TEST(InitModulePlayer, RefusesImagesTooShortForHeaderOrPatterns) {
 TEST(InitModulePlayer, CutsSamplesAtTheImageEnd) {
     TestModule module;
     const int32_t p = addPattern(module);
-    module.samples.push_back(rampSample(100, 0, 100));   // looped, 200 bytes, 150 of them present
-    module.samples.push_back(rampSample(100, 120, 60));  // loop past its end, and not present at all
-    setCell(module, p, 0, 0, 1, 428, 0x9, 0x01);          // offset 256: beyond the cut end
+    module.samples.push_back(rampSample(100, 0, 100));  // looped, 200 bytes, 150 of them present
+    module.samples.push_back(
+        rampSample(100, 120, 60));                // loop past its end, and not present at all
+    setCell(module, p, 0, 0, 1, 428, 0x9, 0x01);  // offset 256: beyond the cut end
     setCell(module, p, 0, 1, 2, 113);
     setCell(module, p, 1, 2, 1, 113);
     const std::vector<uint8_t> full = buildModule(module);
@@ -184,8 +191,8 @@ TEST(InitModulePlayer, PlaysAtMostTheOrderTableWhenSongLengthExceedsIt) {
     module.orders.assign(128, 0);
     module.songLength = 200;
     const int32_t p = addPattern(module);
-    setEffect(module, p, 0, 0, 0xF, 1);   // one tick per row
-    setEffect(module, p, 0, 1, 0xD, 0);   // every order lasts one row
+    setEffect(module, p, 0, 0, 0xF, 1);  // one tick per row
+    setEffect(module, p, 0, 1, 0xD, 0);  // every order lasts one row
     const LoadedModule loaded = loadModule(module);
     ASSERT_NE(loaded.player, nullptr);
     EXPECT_EQ(loaded.player->songLength, 128);

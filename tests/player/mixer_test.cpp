@@ -15,8 +15,8 @@ struct Voice {
 };
 
 // Every listed channel plays a constant sample of `byte` at `volume` from row 0.
-LoadedModule loadVoices(const char* signature, int32_t channelCount, const std::vector<Voice>& voices,
-                        bool withNote = true) {
+LoadedModule loadVoices(const char* signature, int32_t channelCount,
+                        const std::vector<Voice>& voices, bool withNote = true) {
     TestModule module;
     std::memcpy(module.signature, signature, 4);
     module.channelCount = channelCount;
@@ -56,12 +56,31 @@ TEST(Mixer, PanWeightsAndRounding) {
         {"channel 3 leans left", "M.K.", 4, {{3, -128, 64}}, -8192, -2730},
         {"sum -65535 rounds to 0, not -1", "M.K.", 4, {{1, -3, 1}}, 0, -3},
         {"sum -65536 gives -1", "M.K.", 4, {{0, -1, 1}}, -1, 0},
-        {"four channels at the top", "M.K.", 4, {{0, 127, 64}, {1, 127, 64}, {2, 127, 64}, {3, 127, 64}}, 21674, 21674},
-        {"four channels at the bottom", "M.K.", 4, {{0, -128, 64}, {1, -128, 64}, {2, -128, 64}, {3, -128, 64}},
-         -21845, -21845},
+        {"four channels at the top",
+         "M.K.",
+         4,
+         {{0, 127, 64}, {1, 127, 64}, {2, 127, 64}, {3, 127, 64}},
+         21674,
+         21674},
+        {"four channels at the bottom",
+         "M.K.",
+         4,
+         {{0, -128, 64}, {1, -128, 64}, {2, -128, 64}, {3, -128, 64}},
+         -21845,
+         -21845},
         {"8 channels: channel 4 leans left at half weight", "8CHN", 8, {{4, 127, 64}}, 4064, 1354},
-        {"3 channels weighted as 2 per side", "3CHN", 3, {{0, 127, 64}, {1, 127, 64}, {2, 127, 64}}, 13546, 18965},
-        {"3 channels at the bottom", "3CHN", 3, {{0, -128, 64}, {1, -128, 64}, {2, -128, 64}}, -13653, -19114},
+        {"3 channels weighted as 2 per side",
+         "3CHN",
+         3,
+         {{0, 127, 64}, {1, 127, 64}, {2, 127, 64}},
+         13546,
+         18965},
+        {"3 channels at the bottom",
+         "3CHN",
+         3,
+         {{0, -128, 64}, {1, -128, 64}, {2, -128, 64}},
+         -13653,
+         -19114},
         {"one channel alone is silent", "1CHN", 1, {{0, 127, 64}}, 0, 0},
         {"mix volume 0 is silent", "M.K.", 4, {{0, 127, 0}}, 0, 0},
     };

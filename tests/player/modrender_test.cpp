@@ -29,7 +29,8 @@ ToolRun runModrender(const std::string& arguments) {
 
 std::string writeFile(const std::string& name, const std::vector<uint8_t>& bytes) {
     const std::string path = testing::TempDir() + name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     return path;
 }
 
@@ -62,21 +63,24 @@ TEST(Modrender, ExitStatuses) {
         {"--module", 2},
         {"--bogus", 2},
     };
-    for (const auto& c : cases) EXPECT_EQ(runModrender(c.arguments).status, c.status) << c.arguments;
+    for (const auto& c : cases)
+        EXPECT_EQ(runModrender(c.arguments).status, c.status) << c.arguments;
 }
 
 TEST(Modrender, PrintsRowStartsAsThePlayerRunsThem) {
     const TestModule module = toolModule();
     const std::string path = writeFile("modrender_positions.mod", buildModule(module));
     const int64_t frames = 200000;
-    const ToolRun run = runModrender("--module " + path + " --frames 200000 --chunk 1000 --positions");
+    const ToolRun run =
+        runModrender("--module " + path + " --frames 200000 --chunk 1000 --positions");
     ASSERT_EQ(run.status, 0);
 
     LoadedModule loaded = loadModule(module);
     ASSERT_NE(loaded.player, nullptr);
     std::string expected;
     for (const RowStart& r : collectRowStarts(*loaded.player, frames))
-        expected += std::to_string(r.frame) + " " + std::to_string(r.order) + " " + std::to_string(r.row) + "\n";
+        expected += std::to_string(r.frame) + " " + std::to_string(r.order) + " " +
+                    std::to_string(r.row) + "\n";
     EXPECT_GT(expected.size(), 100u);
     EXPECT_EQ(run.output, expected);
 }
@@ -85,17 +89,22 @@ TEST(Modrender, WritesTheRenderedFramesAsWav) {
     const TestModule module = toolModule();
     const std::string path = writeFile("modrender_wav.mod", buildModule(module));
     const std::string wavPath = testing::TempDir() + "modrender_out.wav";
-    ASSERT_EQ(runModrender("--module " + path + " --frames 30000 --chunk 333 --wav " + wavPath).status, 0);
+    ASSERT_EQ(
+        runModrender("--module " + path + " --frames 30000 --chunk 333 --wav " + wavPath).status,
+        0);
     std::ifstream file(wavPath, std::ios::binary);
-    const std::vector<uint8_t> wav((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> wav((std::istreambuf_iterator<char>(file)),
+                                   std::istreambuf_iterator<char>());
     ASSERT_EQ(wav.size(), 44u + 30000 * 4);
-    auto le32 = [&](std::size_t at) { return wav[at] | wav[at + 1] << 8 | wav[at + 2] << 16 | uint32_t(wav[at + 3]) << 24; };
+    auto le32 = [&](std::size_t at) {
+        return wav[at] | wav[at + 1] << 8 | wav[at + 2] << 16 | uint32_t(wav[at + 3]) << 24;
+    };
     auto le16 = [&](std::size_t at) { return static_cast<uint32_t>(wav[at] | wav[at + 1] << 8); };
     EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
     EXPECT_EQ(le32(4), 36u + 120000);
     EXPECT_EQ(std::string(wav.begin() + 8, wav.begin() + 16), "WAVEfmt ");
-    EXPECT_EQ(le16(20), 1u);       // PCM
-    EXPECT_EQ(le16(22), 2u);       // stereo
+    EXPECT_EQ(le16(20), 1u);  // PCM
+    EXPECT_EQ(le16(22), 2u);  // stereo
     EXPECT_EQ(le32(24), 44100u);
     EXPECT_EQ(le32(28), 176400u);
     EXPECT_EQ(le16(32), 4u);
@@ -108,7 +117,8 @@ TEST(Modrender, WritesTheRenderedFramesAsWav) {
     std::vector<int16_t> expected(2 * 30000);
     mixFrames(*loaded.player, expected.data(), 30000);
     std::vector<int16_t> actual(2 * 30000);
-    for (std::size_t i = 0; i < actual.size(); ++i) actual[i] = static_cast<int16_t>(le16(44 + 2 * i));
+    for (std::size_t i = 0; i < actual.size(); ++i)
+        actual[i] = static_cast<int16_t>(le16(44 + 2 * i));
     EXPECT_TRUE(actual == expected);
 }
 

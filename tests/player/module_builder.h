@@ -19,7 +19,7 @@ struct TestModule {
     char signature[5] = "M.K.";
     int32_t channelCount = 4;
     std::vector<uint8_t> orders{0};
-    int32_t songLength = -1;  // -1: orders.size()
+    int32_t songLength = -1;                     // -1: orders.size()
     std::vector<std::vector<uint8_t>> patterns;  // 64 x channelCount x 4 bytes each
     std::vector<TestSample> samples;             // samples 1, 2, ... (up to 31)
 };
@@ -30,8 +30,8 @@ inline int32_t addPattern(TestModule& module) {
 }
 
 // Writes one cell: instrument 0..255, period 0..4095, effect 0..15 and its parameter.
-inline void setCell(TestModule& module, int32_t pattern, int32_t row, int32_t channel, int32_t instrument,
-                    int32_t period, int32_t effect = 0, int32_t param = 0) {
+inline void setCell(TestModule& module, int32_t pattern, int32_t row, int32_t channel,
+                    int32_t instrument, int32_t period, int32_t effect = 0, int32_t param = 0) {
     uint8_t* cell = &module.patterns[pattern][(row * module.channelCount + channel) * 4];
     cell[0] = static_cast<uint8_t>((instrument & 0xF0) | ((period >> 8) & 0x0F));
     cell[1] = static_cast<uint8_t>(period & 0xFF);
@@ -39,13 +39,14 @@ inline void setCell(TestModule& module, int32_t pattern, int32_t row, int32_t ch
     cell[3] = static_cast<uint8_t>(param);
 }
 
-inline void setEffect(TestModule& module, int32_t pattern, int32_t row, int32_t channel, int32_t effect,
-                      int32_t param) {
+inline void setEffect(TestModule& module, int32_t pattern, int32_t row, int32_t channel,
+                      int32_t effect, int32_t param) {
     setCell(module, pattern, row, channel, 0, 0, effect, param);
 }
 
 // A sample of `words` words, every byte `value`, looping as given.
-inline TestSample constantSample(int32_t words, int8_t value, uint16_t loopStart = 0, uint16_t loopLength = 1) {
+inline TestSample constantSample(int32_t words, int8_t value, uint16_t loopStart = 0,
+                                 uint16_t loopLength = 1) {
     TestSample sample;
     sample.bytes.assign(2 * words, value);
     sample.loopStartWords = loopStart;
@@ -78,8 +79,10 @@ inline std::vector<uint8_t> buildModule(const TestModule& module) {
         header[28] = static_cast<uint8_t>(s.loopLengthWords >> 8);
         header[29] = static_cast<uint8_t>(s.loopLengthWords);
     }
-    image[950] = static_cast<uint8_t>(module.songLength >= 0 ? module.songLength : module.orders.size());
-    for (std::size_t i = 0; i < module.orders.size() && i < 128; ++i) image[952 + i] = module.orders[i];
+    image[950] =
+        static_cast<uint8_t>(module.songLength >= 0 ? module.songLength : module.orders.size());
+    for (std::size_t i = 0; i < module.orders.size() && i < 128; ++i)
+        image[952 + i] = module.orders[i];
     std::memcpy(&image[1080], module.signature, 4);
     uint32_t patternCount = 0;
     for (int i = 952; i < 1080; ++i) patternCount = std::max<uint32_t>(patternCount, image[i] + 1u);

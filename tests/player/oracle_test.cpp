@@ -32,7 +32,8 @@ std::vector<Position> referenceRowStarts(const uint8_t* image, std::size_t size,
     for (int64_t i = 0; i < frames; ++i) {
         if (module.read_interleaved_stereo(44100, 1, frame) != 1) break;
         const int32_t order = module.get_current_order(), row = module.get_current_row();
-        if (order != starts.back().order || row != starts.back().row) starts.push_back({i, order, row});
+        if (order != starts.back().order || row != starts.back().row)
+            starts.push_back({i, order, row});
     }
     return starts;
 }
@@ -67,11 +68,12 @@ void expectSameRowStarts(const uint8_t* image, std::size_t size, int64_t frames,
         ASSERT_EQ(ours[i].row, reference[i].row) << name << ": row start " << i;
         if (i + 1 == count) break;
         bool tempoRow = false;
-        for (const RowKey& key : tempoRows) tempoRow |= key.order == ours[i].order && key.row == ours[i].row;
+        for (const RowKey& key : tempoRows)
+            tempoRow |= key.order == ours[i].order && key.row == ours[i].row;
         if (tempoRow) continue;
         ASSERT_EQ(ours[i + 1].frame - ours[i].frame, reference[i + 1].frame - reference[i].frame)
-            << name << ": length of row start " << i << " (order " << ours[i].order << ", row " << ours[i].row
-            << ")";
+            << name << ": length of row start " << i << " (order " << ours[i].order << ", row "
+            << ours[i].row << ")";
     }
     if (tempoRows.empty()) {
         EXPECT_EQ(ours, reference) << name;  // and so the same frames throughout
@@ -112,7 +114,8 @@ TestModule oracleModule(const OracleCase& c) {
 // are compared by position only (see expectSameRowStarts).
 TEST(Oracle, RowStartsMatchTheReferencePlayer) {
     const OracleCase cases[] = {
-        {"speed changes", {0, 1},
+        {"speed changes",
+         {0, 1},
          [](TestModule& m) {
              setEffect(m, 0, 0, 1, 0xF, 0x03);
              setEffect(m, 0, 10, 1, 0xF, 0x08);
@@ -121,7 +124,8 @@ TEST(Oracle, RowStartsMatchTheReferencePlayer) {
              setEffect(m, 1, 5, 3, 0xF, 0x02);
          },
          {}},
-        {"tempo changes", {0, 1},
+        {"tempo changes",
+         {0, 1},
          [](TestModule& m) {
              setEffect(m, 0, 0, 1, 0xF, 0x96);   // 150: 735 frames a tick
              setEffect(m, 0, 8, 1, 0xF, 0x20);   // 32
@@ -131,7 +135,8 @@ TEST(Oracle, RowStartsMatchTheReferencePlayer) {
              setEffect(m, 1, 0, 3, 0xF, 0x50);
          },
          {{0, 0}, {0, 8}, {0, 12}, {0, 20}, {1, 0}}},
-        {"position jumps", {0, 1, 2},
+        {"position jumps",
+         {0, 1, 2},
          [](TestModule& m) {
              setEffect(m, 0, 0, 1, 0xF, 0x02);
              setEffect(m, 0, 5, 1, 0xB, 0x02);
@@ -139,7 +144,8 @@ TEST(Oracle, RowStartsMatchTheReferencePlayer) {
              setEffect(m, 1, 7, 3, 0xB, 0x00);
          },
          {}},
-        {"pattern breaks", {0, 1, 2},
+        {"pattern breaks",
+         {0, 1, 2},
          [](TestModule& m) {
              setEffect(m, 0, 0, 1, 0xF, 0x02);
              setEffect(m, 0, 3, 1, 0xD, 0x15);
@@ -147,7 +153,8 @@ TEST(Oracle, RowStartsMatchTheReferencePlayer) {
              setEffect(m, 2, 40, 3, 0xD, 0x00);
          },
          {}},
-        {"jump and break in one row", {0, 1, 2},
+        {"jump and break in one row",
+         {0, 1, 2},
          [](TestModule& m) {
              setEffect(m, 0, 0, 1, 0xF, 0x02);
              setEffect(m, 0, 6, 1, 0xB, 0x02);
@@ -157,7 +164,8 @@ TEST(Oracle, RowStartsMatchTheReferencePlayer) {
              setEffect(m, 1, 40, 2, 0xB, 0x00);
          },
          {}},
-        {"pattern loops", {0, 1},
+        {"pattern loops",
+         {0, 1},
          [](TestModule& m) {
              setEffect(m, 0, 0, 1, 0xF, 0x02);
              setEffect(m, 0, 8, 1, 0xE, 0x60);
@@ -168,7 +176,8 @@ TEST(Oracle, RowStartsMatchTheReferencePlayer) {
              setEffect(m, 1, 4, 3, 0xE, 0x63);
          },
          {}},
-        {"the same loop in two channels of one row", {0, 1},
+        {"the same loop in two channels of one row",
+         {0, 1},
          [](TestModule& m) {
              setEffect(m, 0, 0, 1, 0xF, 0x02);
              setEffect(m, 0, 8, 1, 0xE, 0x60);
@@ -181,7 +190,8 @@ TEST(Oracle, RowStartsMatchTheReferencePlayer) {
              setEffect(m, 1, 6, 3, 0xE, 0x62);
          },
          {}},
-        {"pattern delays", {0, 1},
+        {"pattern delays",
+         {0, 1},
          [](TestModule& m) {
              setEffect(m, 0, 0, 1, 0xF, 0x03);
              setEffect(m, 0, 2, 1, 0xE, 0xE2);

@@ -21,7 +21,8 @@ struct LoadedModule {
 
 inline LoadedModule loadModule(const TestModule& module) {
     LoadedModule loaded{buildModule(module), std::make_unique<ModulePlayer>()};
-    if (!fillModulePlayer(*loaded.player, loaded.image.data(), loaded.image.size())) loaded.player.reset();
+    if (!fillModulePlayer(*loaded.player, loaded.image.data(), loaded.image.size()))
+        loaded.player.reset();
     return loaded;
 }
 
@@ -47,7 +48,8 @@ inline std::vector<RowStart> collectRowStarts(ModulePlayer& player, int64_t fram
     std::vector<RowStart> starts;
     std::vector<int16_t> buffer(2 * shortestTickFrames);
     for (int64_t done = 0; done < frames; done += shortestTickFrames) {
-        const auto count = static_cast<int32_t>(std::min<int64_t>(shortestTickFrames, frames - done));
+        const auto count =
+            static_cast<int32_t>(std::min<int64_t>(shortestTickFrames, frames - done));
         renderFramesNotingRows(player, buffer.data(), count, *ring);
         const int64_t latest = latestRowStart(*ring);
         if (latest < done) continue;

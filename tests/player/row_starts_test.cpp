@@ -23,7 +23,8 @@ std::unique_ptr<ModulePlayer> startShippedSong() {
 std::vector<int16_t> renderPlain(ModulePlayer& player, int64_t frames) {
     std::vector<int16_t> out(2 * static_cast<std::size_t>(frames));
     for (int64_t done = 0; done < frames; done += 4096)
-        mixFrames(player, out.data() + 2 * done, static_cast<int32_t>(std::min<int64_t>(4096, frames - done)));
+        mixFrames(player, out.data() + 2 * done,
+                  static_cast<int32_t>(std::min<int64_t>(4096, frames - done)));
     return out;
 }
 
@@ -67,7 +68,8 @@ TEST(RowStarts, SameFramesAndEveryRowAtItsFrame) {
     // 60 rows of the shipped song's opening: the noting path renders what plain rendering does.
     const int64_t songFrames = 60 * 3528;
     RowStartRing songRing{};
-    EXPECT_EQ(renderNoting(*startShippedSong(), songFrames, songRing), renderPlain(*startShippedSong(), songFrames));
+    EXPECT_EQ(renderNoting(*startShippedSong(), songFrames, songRing),
+              renderPlain(*startShippedSong(), songFrames));
     EXPECT_EQ(songRing.framesRendered, songFrames);
 
     // Over the song whose rows are heard, the row the ring names for each frame, asked after

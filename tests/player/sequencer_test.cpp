@@ -10,11 +10,16 @@ enum class Field { period, volume, mixVolume, step, position };
 
 int64_t readField(const Channel& channel, Field field) {
     switch (field) {
-        case Field::period: return channel.period;
-        case Field::volume: return channel.volume;
-        case Field::mixVolume: return channel.mixVolume;
-        case Field::step: return channel.step;
-        case Field::position: return channel.position;
+        case Field::period:
+            return channel.period;
+        case Field::volume:
+            return channel.volume;
+        case Field::mixVolume:
+            return channel.mixVolume;
+        case Field::step:
+            return channel.step;
+        case Field::position:
+            return channel.position;
     }
     return 0;
 }
@@ -297,9 +302,9 @@ TEST(EvaluateOscillator, Waveforms) {
         uint8_t waveform, phase, depth;
         int32_t value;
     } cases[] = {
-        {0, 0, 1, 0},     {0, 8, 1, 180},  {0, 16, 2, 510},  {0, 48, 1, -255}, {0, 80, 1, 255},
-        {1, 32, 1, 255},  {1, 63, 1, 7},   {1, 0, 1, -1},    {1, 31, 1, -249},  {2, 0, 15, 3825},
-        {2, 31, 1, 255},  {2, 32, 15, -3855}, {4, 16, 15, 0}, {7, 16, 15, 0},
+        {0, 0, 1, 0},    {0, 8, 1, 180},     {0, 16, 2, 510}, {0, 48, 1, -255}, {0, 80, 1, 255},
+        {1, 32, 1, 255}, {1, 63, 1, 7},      {1, 0, 1, -1},   {1, 31, 1, -249}, {2, 0, 15, 3825},
+        {2, 31, 1, 255}, {2, 32, 15, -3855}, {4, 16, 15, 0},  {7, 16, 15, 0},
     };
     for (const auto& c : cases) {
         Oscillator oscillator{12345, c.waveform, c.phase, 9, c.depth};

@@ -40,115 +40,169 @@ std::vector<Position> operator+(std::vector<Position> a, const std::vector<Posit
 
 TEST(Timing, RowLengthsAndJumps) {
     const TimingCase cases[] = {
-        {"start values: 6 ticks of 882 frames", {0}, [](TestModule&) {},
-         rowRange(0, 0, 3), {{1, 5292}, {3, 3 * 5292}}},
-        {"F04 from the first row", {0}, [](TestModule& m) { setEffect(m, 0, 0, 0, 0xF, 0x04); },
-         rowRange(0, 0, 2), {{1, 3528}, {2, 7056}}},
-        {"F1F: 31 ticks per row", {0}, [](TestModule& m) { setEffect(m, 0, 0, 0, 0xF, 0x1F); },
-         rowRange(0, 0, 1), {{1, 31 * 882}}},
-        {"F20 in row 1: 3445 frames per tick from that row's first tick", {0},
+        {"start values: 6 ticks of 882 frames",
+         {0},
+         [](TestModule&) {},
+         rowRange(0, 0, 3),
+         {{1, 5292}, {3, 3 * 5292}}},
+        {"F04 from the first row",
+         {0},
+         [](TestModule& m) { setEffect(m, 0, 0, 0, 0xF, 0x04); },
+         rowRange(0, 0, 2),
+         {{1, 3528}, {2, 7056}}},
+        {"F1F: 31 ticks per row",
+         {0},
+         [](TestModule& m) { setEffect(m, 0, 0, 0, 0xF, 0x1F); },
+         rowRange(0, 0, 1),
+         {{1, 31 * 882}}},
+        {"F20 in row 1: 3445 frames per tick from that row's first tick",
+         {0},
          [](TestModule& m) { setEffect(m, 0, 1, 2, 0xF, 0x20); },
-         rowRange(0, 0, 2), {{1, 5292}, {2, 5292 + 6 * 3445}}},
-        {"FFF: 432 frames per tick", {0}, [](TestModule& m) { setEffect(m, 0, 0, 0, 0xF, 0xFF); },
-         rowRange(0, 0, 1), {{1, 6 * 432}}},
-        {"F00 changes nothing", {0}, [](TestModule& m) { setEffect(m, 0, 0, 0, 0xF, 0x00); },
-         rowRange(0, 0, 1), {{1, 5292}}},
-        {"the last order wraps to order 0", {0, 1},
+         rowRange(0, 0, 2),
+         {{1, 5292}, {2, 5292 + 6 * 3445}}},
+        {"FFF: 432 frames per tick",
+         {0},
+         [](TestModule& m) { setEffect(m, 0, 0, 0, 0xF, 0xFF); },
+         rowRange(0, 0, 1),
+         {{1, 6 * 432}}},
+        {"F00 changes nothing",
+         {0},
+         [](TestModule& m) { setEffect(m, 0, 0, 0, 0xF, 0x00); },
+         rowRange(0, 0, 1),
+         {{1, 5292}}},
+        {"the last order wraps to order 0",
+         {0, 1},
          [](TestModule& m) { setEffect(m, 0, 0, 0, 0xF, 0x01); },
-         rowRange(0, 0, 63) + rowRange(1, 0, 63) + rowRange(0, 0, 0), {{64, 64 * 882}}},
-        {"B02 jumps to order 2 at the end of the row", {0, 1, 1},
+         rowRange(0, 0, 63) + rowRange(1, 0, 63) + rowRange(0, 0, 0),
+         {{64, 64 * 882}}},
+        {"B02 jumps to order 2 at the end of the row",
+         {0, 1, 1},
          [](TestModule& m) { setEffect(m, 0, 3, 0, 0xB, 0x02); },
-         rowRange(0, 0, 3) + rowRange(2, 0, 1), {{4, 4 * 5292}}},
-        {"B at or past the song length goes to order 0", {0, 1, 1},
+         rowRange(0, 0, 3) + rowRange(2, 0, 1),
+         {{4, 4 * 5292}}},
+        {"B at or past the song length goes to order 0",
+         {0, 1, 1},
          [](TestModule& m) { setEffect(m, 0, 3, 3, 0xB, 0x03); },
-         rowRange(0, 0, 3) + rowRange(0, 0, 1), {}},
-        {"D15 continues at row 15 of the next order", {0, 1},
+         rowRange(0, 0, 3) + rowRange(0, 0, 1),
+         {}},
+        {"D15 continues at row 15 of the next order",
+         {0, 1},
          [](TestModule& m) { setEffect(m, 0, 2, 0, 0xD, 0x15); },
-         rowRange(0, 0, 2) + rowRange(1, 15, 16), {}},
-        {"D at the last order continues in order 0", {1, 0},
+         rowRange(0, 0, 2) + rowRange(1, 15, 16),
+         {}},
+        {"D at the last order continues in order 0",
+         {1, 0},
          [](TestModule& m) { setEffect(m, 0, 2, 0, 0xD, 0x15); },
-         rowRange(0, 0, 63) + rowRange(1, 0, 2) + rowRange(0, 15, 16), {}},
-        {"D64 and DFF continue at row 0", {0, 1, 1},
+         rowRange(0, 0, 63) + rowRange(1, 0, 2) + rowRange(0, 15, 16),
+         {}},
+        {"D64 and DFF continue at row 0",
+         {0, 1, 1},
          [](TestModule& m) {
              setEffect(m, 0, 1, 0, 0xD, 0x64);
              setEffect(m, 1, 1, 0, 0xD, 0xFF);
          },
-         rowRange(0, 0, 1) + rowRange(1, 0, 1) + rowRange(2, 0, 1), {}},
-        {"D5E and D5F (rows 64, 65) continue at row 63", {0, 1, 1},
+         rowRange(0, 0, 1) + rowRange(1, 0, 1) + rowRange(2, 0, 1),
+         {}},
+        {"D5E and D5F (rows 64, 65) continue at row 63",
+         {0, 1, 1},
          [](TestModule& m) {
              setEffect(m, 0, 1, 0, 0xD, 0x5E);
              setEffect(m, 1, 63, 0, 0xD, 0x5F);
          },
-         rowRange(0, 0, 1) + rowRange(1, 63, 63) + rowRange(2, 63, 63) + rowRange(0, 63, 63), {}},
-        {"B then D in one row: B's order, D's row", {0, 1, 1},
+         rowRange(0, 0, 1) + rowRange(1, 63, 63) + rowRange(2, 63, 63) + rowRange(0, 63, 63),
+         {}},
+        {"B then D in one row: B's order, D's row",
+         {0, 1, 1},
          [](TestModule& m) {
              setEffect(m, 0, 1, 0, 0xB, 0x02);
              setEffect(m, 0, 1, 1, 0xD, 0x05);
          },
-         rowRange(0, 0, 1) + rowRange(2, 5, 6), {}},
-        {"D then B in one row: B's order, D's row", {0, 1, 1},
+         rowRange(0, 0, 1) + rowRange(2, 5, 6),
+         {}},
+        {"D then B in one row: B's order, D's row",
+         {0, 1, 1},
          [](TestModule& m) {
              setEffect(m, 0, 1, 0, 0xD, 0x05);
              setEffect(m, 0, 1, 3, 0xB, 0x02);
          },
-         rowRange(0, 0, 1) + rowRange(2, 5, 6), {}},
-        {"E60 in row 8 and E62 in row 12 play rows 8 to 12 three times", {0},
+         rowRange(0, 0, 1) + rowRange(2, 5, 6),
+         {}},
+        {"E60 in row 8 and E62 in row 12 play rows 8 to 12 three times",
+         {0},
          [](TestModule& m) {
              setEffect(m, 0, 0, 0, 0xF, 0x01);
              setEffect(m, 0, 8, 1, 0xE, 0x60);
              setEffect(m, 0, 12, 2, 0xE, 0x62);
          },
-         rowRange(0, 0, 12) + rowRange(0, 8, 12) + rowRange(0, 8, 14), {{13, 13 * 882}}},
-        {"the pattern loop spans patterns: its start row is kept", {0, 1},
+         rowRange(0, 0, 12) + rowRange(0, 8, 12) + rowRange(0, 8, 14),
+         {{13, 13 * 882}}},
+        {"the pattern loop spans patterns: its start row is kept",
+         {0, 1},
          [](TestModule& m) {
              setEffect(m, 0, 0, 0, 0xF, 0x01);
              setEffect(m, 0, 60, 1, 0xE, 0x60);
              setEffect(m, 1, 2, 1, 0xE, 0x61);
          },
-         rowRange(0, 0, 63) + rowRange(1, 0, 2) + rowRange(1, 60, 63) + rowRange(0, 0, 0), {}},
+         rowRange(0, 0, 63) + rowRange(1, 0, 2) + rowRange(1, 60, 63) + rowRange(0, 0, 0),
+         {}},
         // One pattern loop for the whole player: in one row only the first channel's E6x with
         // a count is counted, so the song always moves on.
-        {"E61 in two channels of one row loops once", {0},
+        {"E61 in two channels of one row loops once",
+         {0},
          [](TestModule& m) {
              setEffect(m, 0, 0, 2, 0xF, 0x01);
              setEffect(m, 0, 2, 0, 0xE, 0x61);
              setEffect(m, 0, 2, 1, 0xE, 0x61);
          },
-         rowRange(0, 0, 2) + rowRange(0, 0, 2) + rowRange(0, 3, 5), {}},
-        {"E62 then E63 in one row: the first channel's count", {0},
+         rowRange(0, 0, 2) + rowRange(0, 0, 2) + rowRange(0, 3, 5),
+         {}},
+        {"E62 then E63 in one row: the first channel's count",
+         {0},
          [](TestModule& m) {
              setEffect(m, 0, 0, 2, 0xF, 0x01);
              setEffect(m, 0, 2, 0, 0xE, 0x62);
              setEffect(m, 0, 2, 3, 0xE, 0x63);
          },
-         rowRange(0, 0, 2) + rowRange(0, 0, 2) + rowRange(0, 0, 2) + rowRange(0, 3, 4), {}},
-        {"E60 before E61 in one row: the start is set, the count is the E61's", {0},
+         rowRange(0, 0, 2) + rowRange(0, 0, 2) + rowRange(0, 0, 2) + rowRange(0, 3, 4),
+         {}},
+        {"E60 before E61 in one row: the start is set, the count is the E61's",
+         {0},
          [](TestModule& m) {
              setEffect(m, 0, 0, 2, 0xF, 0x01);
              setEffect(m, 0, 3, 0, 0xE, 0x60);
              setEffect(m, 0, 3, 1, 0xE, 0x61);
          },
-         rowRange(0, 0, 3) + rowRange(0, 3, 5), {}},
-        {"EE2 at speed 6: 18 ticks", {0}, [](TestModule& m) { setEffect(m, 0, 0, 2, 0xE, 0xE2); },
-         rowRange(0, 0, 2), {{1, 18 * 882}, {2, 24 * 882}}},
-        {"EE1 and EE2 in one row multiply", {0},
+         rowRange(0, 0, 3) + rowRange(0, 3, 5),
+         {}},
+        {"EE2 at speed 6: 18 ticks",
+         {0},
+         [](TestModule& m) { setEffect(m, 0, 0, 2, 0xE, 0xE2); },
+         rowRange(0, 0, 2),
+         {{1, 18 * 882}, {2, 24 * 882}}},
+        {"EE1 and EE2 in one row multiply",
+         {0},
          [](TestModule& m) {
              setEffect(m, 0, 0, 0, 0xE, 0xE1);
              setEffect(m, 0, 0, 1, 0xE, 0xE2);
          },
-         rowRange(0, 0, 1), {{1, 36 * 882}}},
-        {"EE2 then F03: the delay factor is kept", {0},
+         rowRange(0, 0, 1),
+         {{1, 36 * 882}}},
+        {"EE2 then F03: the delay factor is kept",
+         {0},
          [](TestModule& m) {
              setEffect(m, 0, 0, 0, 0xE, 0xE2);
              setEffect(m, 0, 0, 1, 0xF, 0x03);
          },
-         rowRange(0, 0, 2), {{1, 9 * 882}, {2, 12 * 882}}},
-        {"F03 then EE2: the new speed is delayed", {0},
+         rowRange(0, 0, 2),
+         {{1, 9 * 882}, {2, 12 * 882}}},
+        {"F03 then EE2: the new speed is delayed",
+         {0},
          [](TestModule& m) {
              setEffect(m, 0, 0, 0, 0xF, 0x03);
              setEffect(m, 0, 0, 1, 0xE, 0xE2);
          },
-         rowRange(0, 0, 2), {{1, 9 * 882}, {2, 12 * 882}}},
+         rowRange(0, 0, 2),
+         {{1, 9 * 882}, {2, 12 * 882}}},
     };
     for (const TimingCase& c : cases) {
         TestModule module;
@@ -161,9 +215,11 @@ TEST(Timing, RowLengthsAndJumps) {
             collectRowStarts(*loaded.player, static_cast<int64_t>(c.positions.size()) * 36 * 882);
         ASSERT_GE(starts.size(), c.positions.size()) << c.name;
         std::vector<Position> actual;
-        for (std::size_t i = 0; i < c.positions.size(); ++i) actual.push_back({starts[i].order, starts[i].row});
+        for (std::size_t i = 0; i < c.positions.size(); ++i)
+            actual.push_back({starts[i].order, starts[i].row});
         EXPECT_EQ(actual, c.positions) << c.name;
-        for (const FrameCheck& f : c.frames) EXPECT_EQ(starts[f.index].frame, f.frame) << c.name << " " << f.index;
+        for (const FrameCheck& f : c.frames)
+            EXPECT_EQ(starts[f.index].frame, f.frame) << c.name << " " << f.index;
     }
 }
 
@@ -179,7 +235,8 @@ TEST(ShippedSong, PlaysOrderZeroOnceThenLoopsOrdersOneToSixteen) {
     for (std::size_t i = 0; i < starts.size(); ++i) {
         const int32_t pass = static_cast<int32_t>(i / 64);
         const int32_t expectedOrder = pass == 0 ? 0 : 1 + (pass - 1) % 16;
-        ASSERT_EQ(starts[i], (RowStart{static_cast<int64_t>(i) * 3528, expectedOrder, static_cast<int32_t>(i % 64)}))
+        ASSERT_EQ(starts[i], (RowStart{static_cast<int64_t>(i) * 3528, expectedOrder,
+                                       static_cast<int32_t>(i % 64)}))
             << i;
     }
 }

@@ -21,7 +21,8 @@ Show bandShow;
 std::vector<uint8_t> drawn(float sceneSeconds, int32_t rows, ScreenLayout screen) {
     glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    drawBackgroundAndFloor(bandShow.background, bandShow.floor, bandShow.camera, sceneSeconds, rows, screen);
+    drawBackgroundAndFloor(bandShow.background, bandShow.floor, bandShow.camera, sceneSeconds, rows,
+                           screen);
     return readPixelsTopDown(screen.width, screen.height);
 }
 
@@ -54,7 +55,8 @@ ScreenLayout startBandShow(int32_t width, int32_t height) {
 TEST(BackgroundBand, LeavesOutOnlyFloorRowsAndEndsCloseBelowTheFloorsTopEdge) {
     ASSERT_NE(openGlTestContext(1920, 1080), nullptr) << "no GLES 3.0 context (DISPLAY unset?)";
     int32_t banded = 0;
-    for (const auto& [width, height] : {std::pair{640, 480}, std::pair{1920, 1080}, std::pair{480, 640}}) {
+    for (const auto& [width, height] :
+         {std::pair{640, 480}, std::pair{1920, 1080}, std::pair{480, 640}}) {
         const ScreenLayout screen = startBandShow(width, height);
         // A turn of the camera (about 15.7 s) in uneven steps.
         for (float t = 0.0f; t < 16.0f; t += 1.37f) {

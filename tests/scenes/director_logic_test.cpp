@@ -112,21 +112,27 @@ TEST(FloorMesh, CoversTheFloorWithAlternatingSquaresFacingUp) {
     struct Cell {
         int32_t triangles = 0;
         float area = 0.0f;
-        std::vector<uint32_t> corners;  // per triangle, a bit per corner: 1 (x, z), 2 (x+1, z), 4 (x, z+1), 8 (x+1, z+1)
-        std::vector<float> colours;    // r, g, b of each vertex as drawn
+        std::vector<uint32_t> corners;  // per triangle, a bit per corner: 1 (x, z), 2 (x+1, z), 4
+                                        // (x, z+1), 8 (x+1, z+1)
+        std::vector<float> colours;     // r, g, b of each vertex as drawn
         float nearLight = 0.0f, farLight = 0.0f;
     };
     constexpr int32_t side = 24;
     std::vector<Cell> cells(side * side);
     for (int32_t t = 0; t < floorIndexCount / 3; ++t) {
         const float* v[3];
-        for (int32_t k = 0; k < 3; ++k) v[k] = &floor.vertices[floor.indices[3 * t + k] * floorFloatsPerVertex];
-        const float cx = (v[0][0] + v[1][0] + v[2][0]) / 3.0f, cz = (v[0][2] + v[1][2] + v[2][2]) / 3.0f;
-        const int32_t x = static_cast<int32_t>(std::floor(cx)), z = static_cast<int32_t>(std::floor(cz));
-        ASSERT_TRUE(x >= -12 && x < 12 && z >= -12 && z < 12) << "triangle " << t << " off the floor";
+        for (int32_t k = 0; k < 3; ++k)
+            v[k] = &floor.vertices[floor.indices[3 * t + k] * floorFloatsPerVertex];
+        const float cx = (v[0][0] + v[1][0] + v[2][0]) / 3.0f,
+                    cz = (v[0][2] + v[1][2] + v[2][2]) / 3.0f;
+        const int32_t x = static_cast<int32_t>(std::floor(cx)),
+                      z = static_cast<int32_t>(std::floor(cz));
+        ASSERT_TRUE(x >= -12 && x < 12 && z >= -12 && z < 12)
+            << "triangle " << t << " off the floor";
         Cell& cell = cells[(z + 12) * side + (x + 12)];
         // y of (b - a) x (c - a), twice the area: positive when counter-clockwise seen from +y.
-        const float crossY = (v[1][2] - v[0][2]) * (v[2][0] - v[0][0]) - (v[1][0] - v[0][0]) * (v[2][2] - v[0][2]);
+        const float crossY =
+            (v[1][2] - v[0][2]) * (v[2][0] - v[0][0]) - (v[1][0] - v[0][0]) * (v[2][2] - v[0][2]);
         ASSERT_GT(crossY, 0.0f) << "triangle " << t << " faces down";
         cell.triangles += 1;
         cell.area += crossY / 2.0f;

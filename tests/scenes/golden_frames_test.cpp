@@ -43,8 +43,8 @@ constexpr int64_t orderOneAgain = 5222;
 
 struct Capture {
     int64_t frame;
-    const char* reference;   // file name stem in tests/scenes/golden
-    bool madeHere = true;    // false: the picture of another run, never blessed from this one
+    const char* reference;  // file name stem in tests/scenes/golden
+    bool madeHere = true;   // false: the picture of another run, never blessed from this one
 };
 
 struct SizeChange {
@@ -68,7 +68,11 @@ void PrintTo(const GoldenRun& run, std::ostream* out) { *out << run.name; }
 const std::vector<GoldenRun>& goldenRuns() {
     static const std::vector<GoldenRun> runs = {
         // The opening and the entry into the main scene; short enough for the emulated run.
-        {"opening640", 640, 480, 60, {},
+        {"opening640",
+         640,
+         480,
+         60,
+         {},
          {{240, "opening-black"},
           {269, "flash1"},  // first frame of each colour: the clear of the flash frame is done
           {279, "flash2"},
@@ -76,11 +80,15 @@ const std::vector<GoldenRun>& goldenRuns() {
           {288, "flash3"},
           {298, "flash4"},
           {mainEntry, "main-entry"},  // scene time 0, page 0 outside the right edge, badge low
-          {mainEntry + 24, "badge-rising"},  // 0.4 s: badge and page 0 half way
+          {mainEntry + 24, "badge-rising"},       // 0.4 s: badge and page 0 half way
           {mainEntry + 45, "badge-last-pixels"},  // 0.75 s: e = 0.07, two pixels still to go
           {pageRest(0), "page0-rest"}}},
         // Every page at rest, and a page change: page 0 half way out, page 1 half way in.
-        {"pages640", 640, 480, 60, {},
+        {"pages640",
+         640,
+         480,
+         60,
+         {},
          {{mainEntry + 648, "page0-leaving"},
           {mainEntry + 720, "page1-entering"},
           {pageRest(1), "page1-rest"},
@@ -100,14 +108,26 @@ const std::vector<GoldenRun>& goldenRuns() {
         // out, page 1 on its way in.
         {"fps10", 640, 480, 10, {}, {{52 + 106, "fps10-page0-leaving"}, {52 + 120, "fps10-page1"}}},
         // F11 in the main scene, fullscreen to window: the frames of a start at 640 x 480.
-        {"f11-main", 1920, 1080, 60, {{mainEntry + 120, 640, 480}},
+        {"f11-main",
+         1920,
+         1080,
+         60,
+         {{mainEntry + 120, 640, 480}},
          {{mainEntry + 90, "main-1920"}, {pageRest(0), "page0-rest", false}}},
         // F11 in the main scene to the window and back: fullscreen again, the frame of a
         // fullscreen start.
-        {"f11-return", 1920, 1080, 60, {{mainEntry + 30, 640, 480}, {mainEntry + 90, 1920, 1080}},
+        {"f11-return",
+         1920,
+         1080,
+         60,
+         {{mainEntry + 30, 640, 480}, {mainEntry + 90, 1920, 1080}},
          {{mainEntry + 90, "main-1920", false}}},
         // F11 during the opening: the main scene starts as if it had always been 640 x 480.
-        {"f11-opening", 1920, 1080, 60, {{180, 640, 480}},
+        {"f11-opening",
+         1920,
+         1080,
+         60,
+         {{180, 640, 480}},
          {{mainEntry, "main-entry", false}, {mainEntry + 45, "badge-last-pixels", false}}},
     };
     return runs;
@@ -160,9 +180,12 @@ struct Tolerance {
 // shadow 2 levels lighter several thousand.
 Tolerance toleranceOf(ReplayDriver drawnBy, int32_t width) {
     switch (drawnBy) {
-    case ReplayDriver::llvmpipe: return {INTRO_GOLDEN_TOLERANCE, INTRO_GOLDEN_PIXELS_BEYOND};
-    case ReplayDriver::softpipe: return {1, width / 20};
-    case ReplayDriver::zink: return {1, 8};
+        case ReplayDriver::llvmpipe:
+            return {INTRO_GOLDEN_TOLERANCE, INTRO_GOLDEN_PIXELS_BEYOND};
+        case ReplayDriver::softpipe:
+            return {1, width / 20};
+        case ReplayDriver::zink:
+            return {1, 8};
     }
     return {0, 0};
 }
@@ -228,25 +251,24 @@ void checkCapture(const GoldenRun& run, const Capture& capture) {
     }
     const RgbaPicture expected = readPng(path.string());
     if (expected.width != actual.width || expected.height != actual.height) {
-        ADD_FAILURE() << name << ": the reference is " << expected.width << " x "
-                      << expected.height << ", the frame " << actual.width << " x "
-                      << actual.height << keepForLooking(name, expected, actual);
+        ADD_FAILURE() << name << ": the reference is " << expected.width << " x " << expected.height
+                      << ", the frame " << actual.width << " x " << actual.height
+                      << keepForLooking(name, expected, actual);
         return;
     }
     const Tolerance tolerance = toleranceOf(driver, actual.width);
     const Difference difference = compare(expected, actual, tolerance.channel);
     // The other drivers' margins, seen in every run's output.
     if (driver != ReplayDriver::llvmpipe) {
-        std::printf("%s %s: %lld pixels differ, %lld by more than %d, by up to %d\n",
-                    replayDriverName(driver), name.c_str(),
-                    static_cast<long long>(difference.changed),
-                    static_cast<long long>(difference.pixels), tolerance.channel,
-                    difference.largest);
+        std::printf(
+            "%s %s: %lld pixels differ, %lld by more than %d, by up to %d\n",
+            replayDriverName(driver), name.c_str(), static_cast<long long>(difference.changed),
+            static_cast<long long>(difference.pixels), tolerance.channel, difference.largest);
     }
     EXPECT_LE(difference.pixels, tolerance.pixelsBeyond)
         << name << " (frame " << capture.frame << ", " << replayDriverName(driver)
-        << "): " << difference.pixels << " pixels differ by more than " << tolerance.channel
-        << " (" << tolerance.pixelsBeyond << " may), by up to " << difference.largest
+        << "): " << difference.pixels << " pixels differ by more than " << tolerance.channel << " ("
+        << tolerance.pixelsBeyond << " may), by up to " << difference.largest
         << keepForLooking(name, expected, actual);
 }
 
@@ -261,15 +283,17 @@ void openPinnedTarget() {
     const std::string renderer = opened ? currentRenderer() : "no context";
     std::printf("renderer: %s\n", renderer.c_str());
     switch (matchRenderer(driver, renderer)) {
-    case RendererMatch::pinned: return;
-    case RendererMatch::otherDriver:
-        if (driver != ReplayDriver::llvmpipe) {
-            std::printf("SKIPPED: %s is not on this machine (Mesa gave %s)\n",
-                        replayDriverName(driver), renderer.c_str());
-            std::exit(77);
-        }
-        break;
-    case RendererMatch::otherPath: break;
+        case RendererMatch::pinned:
+            return;
+        case RendererMatch::otherDriver:
+            if (driver != ReplayDriver::llvmpipe) {
+                std::printf("SKIPPED: %s is not on this machine (Mesa gave %s)\n",
+                            replayDriverName(driver), renderer.c_str());
+                std::exit(77);
+            }
+            break;
+        case RendererMatch::otherPath:
+            break;
     }
     std::fprintf(stderr, "golden frames: wanted %s on its pinned code path, got %s\n",
                  replayDriverName(driver), renderer.c_str());

@@ -31,8 +31,8 @@ constexpr double secondsPerDay = 86400.0;
 // song's first return to order 1 (scene time 95 s: the background's time and the camera's angle
 // have wrapped many times).
 constexpr int64_t mainEntry = 307;
-const std::vector<int64_t> moments = {mainEntry,       mainEntry + 12,   mainEntry + 24,
-                                      mainEntry + 36,  mainEntry + 648,  mainEntry + 720,
+const std::vector<int64_t> moments = {mainEntry,        mainEntry + 12,  mainEntry + 24,
+                                      mainEntry + 36,   mainEntry + 648, mainEntry + 720,
                                       mainEntry + 3600, mainEntry + 5700};
 
 Show show;
@@ -43,7 +43,8 @@ std::vector<RgbaPicture> replayFrom(double origin) {
     std::vector<RgbaPicture> pictures;
     for (const int64_t frame : moments) {
         stepReplayTo(replay, frame);
-        EXPECT_GE(show.director.timeNow, origin) << "the replay's clock did not start at the origin";
+        EXPECT_GE(show.director.timeNow, origin)
+            << "the replay's clock did not start at the origin";
         EXPECT_EQ(show.director.scene, mainScene) << "frame " << frame;
         pictures.push_back(readReplayPicture());
     }

@@ -30,7 +30,8 @@ struct DrawState {
     std::vector<GLint> sampledTextures;
     GLboolean cullFace = GL_FALSE, scissorTest = GL_FALSE, blend = GL_FALSE, depthTest = GL_FALSE;
     auto key() const {
-        return std::tie(program, vertexArray, sampledTextures, cullFace, scissorTest, blend, depthTest);
+        return std::tie(program, vertexArray, sampledTextures, cullFace, scissorTest, blend,
+                        depthTest);
     }
     bool operator<(const DrawState& other) const { return key() < other.key(); }
 };
@@ -56,7 +57,8 @@ std::vector<GLint> sampledTextures(GLuint program) {
         char name[64] = "";
         GLint size = 0;
         GLenum type = 0;
-        glGetActiveUniform(program, static_cast<GLuint>(i), sizeof name, nullptr, &size, &type, name);
+        glGetActiveUniform(program, static_cast<GLuint>(i), sizeof name, nullptr, &size, &type,
+                           name);
         if (type != GL_SAMPLER_2D) continue;
         GLint unit = 0;
         glGetUniformiv(program, glGetUniformLocation(program, name), &unit);

@@ -49,7 +49,8 @@ TEST_F(RenderedSong, PeaksAboveMinusSixDecibelsAndNoSectionFallsQuiet) {
     const Level whole = measure(samples, 0, orderStart(17));
     EXPECT_GT(whole.peak, 16384);
     for (int order = 0; order < 17; ++order) {
-        const Level level = measure(samples, orderStart(order), static_cast<size_t>(orderFrames) * 2);
+        const Level level =
+            measure(samples, orderStart(order), static_cast<size_t>(orderFrames) * 2);
         // About -24 dBFS RMS: quieter than that, a section has lost an instrument.
         EXPECT_GT(level.rms, 2000.0) << "order " << order;
     }

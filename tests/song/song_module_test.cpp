@@ -14,7 +14,10 @@ constexpr int sampleDataBytes = 2616;
 
 class ShippedModule : public ::testing::Test {
 protected:
-    void SetUp() override { image = readShippedSong(); ASSERT_EQ(image.size(), 20084u); }
+    void SetUp() override {
+        image = readShippedSong();
+        ASSERT_EQ(image.size(), 20084u);
+    }
     int patternOfOrder(int order) const { return image[952 + order]; }
     std::vector<uint8_t> image;
 };
@@ -25,7 +28,8 @@ TEST_F(ShippedModule, HeaderHasTheSongLayout) {
     EXPECT_EQ(image[951], 0);  // restart byte
     const std::vector<int> orders = {0, 1, 2, 3, 4, 5, 6, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15};
     for (int i = 0; i < 128; ++i)
-        EXPECT_EQ(image[952 + i], i < orderCount ? orders[static_cast<size_t>(i)] : 0) << "order entry " << i;
+        EXPECT_EQ(image[952 + i], i < orderCount ? orders[static_cast<size_t>(i)] : 0)
+            << "order entry " << i;
     EXPECT_EQ(*std::max_element(image.begin() + 952, image.begin() + 1080) + 1, patternCount);
 }
 
@@ -70,7 +74,8 @@ TEST_F(ShippedModule, CellsUseOnlyTheAllowedEffectsNotesAndInstruments) {
         for (int r = 0; r < 64; ++r) {
             for (int c = 0; c < 4; ++c) {
                 const ModuleCell cell = cellAt(image, p, r, c);
-                SCOPED_TRACE("pattern " + std::to_string(p) + " row " + std::to_string(r) + " channel " + std::to_string(c));
+                SCOPED_TRACE("pattern " + std::to_string(p) + " row " + std::to_string(r) +
+                             " channel " + std::to_string(c));
                 EXPECT_TRUE(allowedEffects.count(cell.effect)) << "effect " << cell.effect;
                 if (cell.period != 0) {
                     EXPECT_TRUE(periods.count(cell.period)) << "period " << cell.period;

@@ -16,7 +16,8 @@ const std::string emptyRow = " | ... .. ... | ... .. ... | ... .. ... | ... .. .
 
 // A song text with the given patterns, all rows empty except those replaced in `rows`
 // (keyed by pattern * 64 + row).
-std::string songText(int patterns, const std::string& orders, const std::map<int, std::string>& rows = {}) {
+std::string songText(int patterns, const std::string& orders,
+                     const std::map<int, std::string>& rows = {}) {
     std::string text = "title \"test\"  # a comment\norders " + orders + "\nrestart 0\n";
     for (int p = 0; p < patterns; ++p) {
         text += "pattern " + std::to_string(p) + "\n";
@@ -32,8 +33,9 @@ std::string songText(int patterns, const std::string& orders, const std::map<int
 TEST(SongText, ReadsNotesInstrumentsAndEffects) {
     SongSource song;
     ParseError error{};
-    const std::string text =
-        songText(2, "0 1 0", {{5, " | F#2 17 c40 | C-1 01 ... | B-3 .. 4A3 | ... .. B01   # sharp, then a comment"}});
+    const std::string text = songText(
+        2, "0 1 0",
+        {{5, " | F#2 17 c40 | C-1 01 ... | B-3 .. 4A3 | ... .. B01   # sharp, then a comment"}});
     ASSERT_TRUE(parseSong(text, &song, &error)) << error.line << ": " << error.message;
     EXPECT_EQ(song.title, "test");
     EXPECT_EQ(song.orders, (std::vector<int>{0, 1, 0}));
@@ -63,12 +65,17 @@ TEST(SongText, RejectsMalformedTextAtTheRightLine) {
     std::string skippedRow = good;
     skippedRow.erase(skippedRow.find("10 |"), emptyRow.size() + 3);
     const Case cases[] = {
-        {"unknown note", songText(1, "0", {{3, " | H-2 01 ... | ... .. ... | ... .. ... | ... .. ..."}}), 8},
-        {"octave 4", songText(1, "0", {{3, " | C-4 01 ... | ... .. ... | ... .. ... | ... .. ..."}}), 8},
-        {"instrument 32", songText(1, "0", {{3, " | ... .. ... | C-2 32 ... | ... .. ... | ... .. ..."}}), 8},
-        {"effect not hex", songText(1, "0", {{3, " | ... .. ... | ... .. ... | ... .. G00 | ... .. ..."}}), 8},
+        {"unknown note",
+         songText(1, "0", {{3, " | H-2 01 ... | ... .. ... | ... .. ... | ... .. ..."}}), 8},
+        {"octave 4",
+         songText(1, "0", {{3, " | C-4 01 ... | ... .. ... | ... .. ... | ... .. ..."}}), 8},
+        {"instrument 32",
+         songText(1, "0", {{3, " | ... .. ... | C-2 32 ... | ... .. ... | ... .. ..."}}), 8},
+        {"effect not hex",
+         songText(1, "0", {{3, " | ... .. ... | ... .. ... | ... .. G00 | ... .. ..."}}), 8},
         {"three cells", songText(1, "0", {{3, " | ... .. ... | ... .. ... | ... .. ..."}}), 8},
-        {"missing separator", songText(1, "0", {{3, " | ... .. ... ... .. ... | ... .. ... | ... .. ... |"}}), 8},
+        {"missing separator",
+         songText(1, "0", {{3, " | ... .. ... ... .. ... | ... .. ... | ... .. ... |"}}), 8},
         {"row skipped", skippedRow, 15},
         {"pattern cut short", shortPattern, 67},
         {"orders name a pattern that is not written", songText(1, "0 1"), 68},
@@ -82,7 +89,8 @@ TEST(SongText, RejectsMalformedTextAtTheRightLine) {
     }
 }
 
-const std::string waveRecipe = "sample 3 \"wave\"\n  length 32\n  volume 40\n  loop 0 32\n  wave pulse 0.25\n  peak 100\n";
+const std::string waveRecipe =
+    "sample 3 \"wave\"\n  length 32\n  volume 40\n  loop 0 32\n  wave pulse 0.25\n  peak 100\n";
 const std::string drumRecipe =
     "sample 5 \"drum\"\n  length 200\n  oneshot\n  rate C-2\n  tone 200 50 0.01\n  toneDecay 0.02\n"
     "  noise 9 0.5 0.01\n  fadeout 20\n";
@@ -90,7 +98,8 @@ const std::string drumRecipe =
 TEST(SampleRecipes, ReadsWaveformAndDrumRecipes) {
     std::vector<SampleRecipe> recipes;
     ParseError error{};
-    ASSERT_TRUE(parseRecipes(waveRecipe + drumRecipe, &recipes, &error)) << error.line << ": " << error.message;
+    ASSERT_TRUE(parseRecipes(waveRecipe + drumRecipe, &recipes, &error))
+        << error.line << ": " << error.message;
     ASSERT_EQ(recipes.size(), 2u);
     EXPECT_EQ(recipes[0].slot, 3);
     EXPECT_EQ(recipes[0].lengthBytes, 32);
@@ -111,7 +120,8 @@ TEST(SampleRecipes, RejectsRecipesThatCannotBeStored) {
         {"odd length", "sample 1 \"a\"\n length 31\n loop 0 30\n wave saw\n", 2},
         {"loop past the end", "sample 1 \"a\"\n length 32\n loop 2 32\n wave saw\n", 1},
         {"no loop or oneshot", "sample 1 \"a\"\n length 32\n wave saw\n", 1},
-        {"both wave and tone", "sample 1 \"a\"\n length 32\n oneshot\n wave saw\n tone 100 50 0.1\n", 1},
+        {"both wave and tone",
+         "sample 1 \"a\"\n length 32\n oneshot\n wave saw\n tone 100 50 0.1\n", 1},
         {"slots out of order", waveRecipe + "sample 2 \"b\"\n", 7},
         {"unknown line", "sample 1 \"a\"\n lenght 32\n", 2},
         {"unknown wave", "sample 1 \"a\"\n length 32\n loop 0 32\n wave square\n", 4},
@@ -153,7 +163,9 @@ TEST(ModuleWriter, LaysOutHeadersCellsAndSampleData) {
     SongSource song;
     std::vector<SampleRecipe> recipes;
     ParseError error{};
-    ASSERT_TRUE(parseSong(songText(2, "1 0", {{64 + 7, " | A-2 17 A0F | ... .. ... | ... .. ... | ... .. ..."}}), &song, &error));
+    ASSERT_TRUE(parseSong(
+        songText(2, "1 0", {{64 + 7, " | A-2 17 A0F | ... .. ... | ... .. ... | ... .. ..."}}),
+        &song, &error));
     ASSERT_TRUE(parseRecipes(waveRecipe + drumRecipe, &recipes, &error));
     std::vector<uint8_t> image;
     std::string why;

@@ -111,8 +111,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "framegrab: cannot write %s\n", capture.path.c_str());
             return 1;
         }
-        std::printf("%s: frame %lld at %.3f s, order %d row %d, scene %d\n",
-                    capture.path.c_str(), static_cast<long long>(capture.frame),
+        std::printf("%s: frame %lld at %.3f s, order %d row %d, scene %d\n", capture.path.c_str(),
+                    static_cast<long long>(capture.frame),
                     static_cast<double>(show.director.timeNow), show.director.orderNow,
                     show.director.rowNow, show.director.scene);
     }

@@ -20,8 +20,7 @@ RgbaPicture readPng(const std::string& path) {
     RgbaPicture picture;
     int channels = 0;
     stbi_set_flip_vertically_on_load(0);
-    unsigned char* pixels =
-        stbi_load(path.c_str(), &picture.width, &picture.height, &channels, 4);
+    unsigned char* pixels = stbi_load(path.c_str(), &picture.width, &picture.height, &channels, 4);
     if (pixels == nullptr) return RgbaPicture{};
     picture.rgba.assign(pixels, pixels + static_cast<size_t>(picture.width) * picture.height * 4);
     stbi_image_free(pixels);

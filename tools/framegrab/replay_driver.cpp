@@ -15,7 +15,8 @@ constexpr bool pinnedToSse41 = false;
 }  // namespace
 
 std::optional<ReplayDriver> parseReplayDriver(const std::string& name) {
-    for (ReplayDriver driver : {ReplayDriver::llvmpipe, ReplayDriver::softpipe, ReplayDriver::zink}) {
+    for (ReplayDriver driver :
+         {ReplayDriver::llvmpipe, ReplayDriver::softpipe, ReplayDriver::zink}) {
         if (name == replayDriverName(driver)) return driver;
     }
     return std::nullopt;
@@ -23,9 +24,12 @@ std::optional<ReplayDriver> parseReplayDriver(const std::string& name) {
 
 const char* replayDriverName(ReplayDriver driver) {
     switch (driver) {
-    case ReplayDriver::llvmpipe: return "llvmpipe";
-    case ReplayDriver::softpipe: return "softpipe";
-    case ReplayDriver::zink: return "zink";
+        case ReplayDriver::llvmpipe:
+            return "llvmpipe";
+        case ReplayDriver::softpipe:
+            return "softpipe";
+        case ReplayDriver::zink:
+            return "zink";
     }
     return "?";
 }

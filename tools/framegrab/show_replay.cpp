@@ -48,11 +48,10 @@ int64_t renderPlayerTo(ModulePlayer& player, int64_t rendered, int64_t target,
         // either that one frame or cut where the next tick is due, so a position change is
         // known to the frame.
         const int32_t before = player.orderIndex.load(std::memory_order_relaxed);
-        const int32_t frames =
-            player.samplesToTick == 0
-                ? 1
-                : static_cast<int32_t>(
-                      std::min<int64_t>({target - rendered, capacity, player.samplesToTick}));
+        const int32_t frames = player.samplesToTick == 0
+                                   ? 1
+                                   : static_cast<int32_t>(std::min<int64_t>(
+                                         {target - rendered, capacity, player.samplesToTick}));
         mixFrames(player, scratch.data(), frames);
         const int32_t after = player.orderIndex.load(std::memory_order_relaxed);
         if (changedAt != nullptr && before != 1 && after == 1) {
@@ -105,8 +104,8 @@ void playSongTo(ShowReplay& replay) {
         const int64_t loops = (replay.audioOrigin - loop.start) / loop.length - 1;
         replay.audioSkipped = loops * loop.length;
     }
-    replay.audioRendered = renderPlayerTo(*replay.player, 0,
-                                          replay.audioOrigin - replay.audioSkipped, replay.scratch);
+    replay.audioRendered =
+        renderPlayerTo(*replay.player, 0, replay.audioOrigin - replay.audioSkipped, replay.scratch);
 }
 
 FrameInputs songInputs(const ShowReplay& replay) {

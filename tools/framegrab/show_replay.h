@@ -28,7 +28,7 @@ struct Show;
 struct ShowReplay {
     Show* show = nullptr;
     int32_t fps = 60;
-    int64_t frame = -1;  // the frame drawn last; -1 before the first
+    int64_t frame = -1;   // the frame drawn last; -1 before the first
     double origin = 0.0;  // the clock on frame 0, seconds
     // Audio frames the song has played by frame 0, and those the player rendered: the two
     // differ by whole loops of the song, which the player skips.
@@ -59,8 +59,8 @@ bool openReplayTarget(const char* program, int32_t maxWidth, int32_t maxHeight);
 // fresh program.
 void restartShow(Show& show, int32_t width, int32_t height);
 
-// restartShow, then a module player of the replay's own over the embedded song; no audio output. The clock starts
-// at `origin` seconds, with the song played for as long.
+// restartShow, then a module player of the replay's own over the embedded song; no audio output.
+// The clock starts at `origin` seconds, with the song played for as long.
 ShowReplay startReplay(Show& show, int32_t width, int32_t height, int32_t fps, double origin = 0.0);
 
 // The length of the song's loop in audio frames: from its first change to order 1 to the next.

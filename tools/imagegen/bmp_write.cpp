@@ -59,8 +59,8 @@ std::vector<uint8_t> encodeBitfieldsBmp(const Picture16& picture) {
     putU32(out, imageBytes);
     putU32(out, colourPixelsPerMetre);
     putU32(out, colourPixelsPerMetre);
-    putU32(out, 0);  // colours used: no palette
-    putU32(out, 0);  // colours important
+    putU32(out, 0);       // colours used: no palette
+    putU32(out, 0);       // colours important
     putU32(out, 0x7C00);  // red mask
     putU32(out, 0x03E0);  // green mask
     putU32(out, 0x001F);  // blue mask
@@ -105,8 +105,8 @@ std::vector<uint8_t> encodeMonochromeBmp(const Picture1& picture) {
     putU32(out, imageBytes);
     putU32(out, monoPixelsPerMetre);
     putU32(out, monoPixelsPerMetre);
-    putU32(out, 2);  // colours used
-    putU32(out, 2);  // colours important
+    putU32(out, 2);           // colours used
+    putU32(out, 2);           // colours important
     putU32(out, 0x00000000);  // index 0: black (blue, green, red, 0)
     putU32(out, 0x00FFFFFF);  // index 1: white
 
@@ -114,7 +114,8 @@ std::vector<uint8_t> encodeMonochromeBmp(const Picture1& picture) {
         const uint8_t* line = picture.pixels.data() + row * width;
         std::vector<uint8_t> bytes(rowBytes, 0);
         for (uint32_t x = 0; x < width; ++x) {
-            if (line[x]) bytes[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));  // leftmost in the top bit
+            if (line[x])
+                bytes[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));  // leftmost in the top bit
         }
         out.insert(out.end(), bytes.begin(), bytes.end());
     }

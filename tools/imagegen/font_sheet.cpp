@@ -10,9 +10,7 @@ bool isGlyphHeader(std::string_view text) {
     return text.size() == 3 && text[0] == '[' && text[2] == ']';
 }
 
-std::string describeCode(int code) {
-    return "'" + std::string(1, static_cast<char>(code)) + "'";
-}
+std::string describeCode(int code) { return "'" + std::string(1, static_cast<char>(code)) + "'"; }
 
 bool cellIsBlank(const Picture16& sheet, int code) {
     const int cellX = (code % fontColumns) * fontCellWidth;
@@ -49,12 +47,14 @@ Picture16Result buildFontSheet(std::string_view source) {
         }
         const int code = static_cast<unsigned char>(line.text[1]);
         if (code < firstGlyphCode || code > lastGlyphCode) {
-            result.error = lineError(line.number, "only printable characters 33 to 126 have glyphs");
+            result.error =
+                lineError(line.number, "only printable characters 33 to 126 have glyphs");
             return result;
         }
         if (definedAt[code] != 0) {
-            result.error = lineError(line.number, "glyph " + describeCode(code) + " already defined on line " +
-                                                      std::to_string(definedAt[code]));
+            result.error =
+                lineError(line.number, "glyph " + describeCode(code) + " already defined on line " +
+                                           std::to_string(definedAt[code]));
             return result;
         }
         definedAt[code] = line.number;
@@ -64,7 +64,8 @@ Picture16Result buildFontSheet(std::string_view source) {
         const int cellY = (code / fontColumns) * fontCellHeight;
         for (int row = 0; row < fontCellHeight; ++row, ++i) {
             if (i >= lines.size()) {
-                result.error = lineError(line.number, "glyph " + describeCode(code) + " has fewer than 16 rows");
+                result.error = lineError(line.number,
+                                         "glyph " + describeCode(code) + " has fewer than 16 rows");
                 return result;
             }
             const SourceLine& pixels = lines[i];
@@ -79,7 +80,8 @@ Picture16Result buildFontSheet(std::string_view source) {
                     return result;
                 }
                 if (c == '#') {
-                    sheet.pixels[static_cast<std::size_t>(cellY + row) * fontSheetWidth + cellX + x] = fontGlyphPixel;
+                    sheet.pixels[static_cast<std::size_t>(cellY + row) * fontSheetWidth + cellX +
+                                 x] = fontGlyphPixel;
                 }
             }
         }
@@ -91,7 +93,8 @@ Picture16Result buildFontSheet(std::string_view source) {
             return result;
         }
         if (cellIsBlank(sheet, code)) {
-            result.error = lineError(definedAt[code], "glyph " + describeCode(code) + " has no pixels");
+            result.error =
+                lineError(definedAt[code], "glyph " + describeCode(code) + " has no pixels");
             return result;
         }
     }

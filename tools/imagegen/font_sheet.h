@@ -14,8 +14,8 @@ constexpr int fontCellWidth = 10;
 constexpr int fontCellHeight = 16;
 constexpr int fontColumns = 32;
 constexpr int fontRows = 4;
-constexpr int fontSheetWidth = fontCellWidth * fontColumns;   // 320
-constexpr int fontSheetHeight = fontCellHeight * fontRows;    // 64
+constexpr int fontSheetWidth = fontCellWidth * fontColumns;  // 320
+constexpr int fontSheetHeight = fontCellHeight * fontRows;   // 64
 constexpr int firstGlyphCode = 33;
 constexpr int lastGlyphCode = 126;
 

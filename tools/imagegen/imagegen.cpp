@@ -33,7 +33,8 @@ bool readFile(const char* path, std::string& contents) {
 
 int writeFile(const char* path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     if (!out) {
         std::fprintf(stderr, "imagegen: cannot write %s\n", path);
         return 2;
@@ -66,15 +67,18 @@ int main(int argc, char** argv) {
 
     if (argc == 4 && std::strcmp(kind, "font") == 0) {
         const Picture16Result font = buildFontSheet(source);
-        return font.error.empty() ? writeFile(argv[3], encodeBitfieldsBmp(font.picture)) : reject(argv[2], font.error);
+        return font.error.empty() ? writeFile(argv[3], encodeBitfieldsBmp(font.picture))
+                                  : reject(argv[2], font.error);
     }
     if (argc == 4 && std::strcmp(kind, "logo") == 0) {
         const Picture16Result logo = buildLogo(source);
-        return logo.error.empty() ? writeFile(argv[3], encodeBitfieldsBmp(logo.picture)) : reject(argv[2], logo.error);
+        return logo.error.empty() ? writeFile(argv[3], encodeBitfieldsBmp(logo.picture))
+                                  : reject(argv[2], logo.error);
     }
     if (argc == 4 && std::strcmp(kind, "badge") == 0) {
         const Picture1Result badge = buildBadge(source);
-        return badge.error.empty() ? writeFile(argv[3], encodeMonochromeBmp(badge.picture)) : reject(argv[2], badge.error);
+        return badge.error.empty() ? writeFile(argv[3], encodeMonochromeBmp(badge.picture))
+                                   : reject(argv[2], badge.error);
     }
     if (argc == 6 && std::strcmp(kind, "sample") == 0) {
         const Picture16Result font = buildFontSheet(source);

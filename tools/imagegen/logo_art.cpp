@@ -70,13 +70,15 @@ bool parseColour(std::string_view word, Rgb& colour) {
     const char* end = word.data() + word.size();
     auto [ptr, ec] = std::from_chars(word.data(), end, value, 16);
     if (ec != std::errc() || ptr != end) return false;
-    colour = {static_cast<int>(value >> 16 & 0xFF), static_cast<int>(value >> 8 & 0xFF), static_cast<int>(value & 0xFF)};
+    colour = {static_cast<int>(value >> 16 & 0xFF), static_cast<int>(value >> 8 & 0xFF),
+              static_cast<int>(value & 0xFF)};
     return true;
 }
 
 bool parsePoint(std::string_view word, int& x, int& y) {
     const std::size_t comma = word.find(',');
-    return comma != std::string_view::npos && parseInt(word.substr(0, comma), x) && parseInt(word.substr(comma + 1), y);
+    return comma != std::string_view::npos && parseInt(word.substr(0, comma), x) &&
+           parseInt(word.substr(comma + 1), y);
 }
 
 // Reads the directives; returns an error text, empty on success.
@@ -88,22 +90,26 @@ std::string parseLogoSource(std::string_view text, LogoSource& logo) {
         if (words.empty() || words[0][0] == ';') continue;
         const std::string_view name = words[0];
         const std::size_t count = words.size();
-        if (logo.width == 0 && name != "size") return lineError(line.number, "the first directive is size");
+        if (logo.width == 0 && name != "size")
+            return lineError(line.number, "the first directive is size");
 
         if (name == "size") {
-            if (count != 3 || !parseInt(words[1], logo.width) || !parseInt(words[2], logo.height) || logo.width <= 0 ||
-                logo.height <= 0 || logo.width > 4096 || logo.height > 4096) {
+            if (count != 3 || !parseInt(words[1], logo.width) || !parseInt(words[2], logo.height) ||
+                logo.width <= 0 || logo.height <= 0 || logo.width > 4096 || logo.height > 4096) {
                 return lineError(line.number, "size takes a width and a height, 1 to 4096");
             }
         } else if (name == "slant") {
-            if (count != 3 || !parseInt(words[1], logo.slantNumerator) || !parseInt(words[2], logo.slantDenominator) ||
-                logo.slantDenominator <= 0) {
+            if (count != 3 || !parseInt(words[1], logo.slantNumerator) ||
+                !parseInt(words[2], logo.slantDenominator) || logo.slantDenominator <= 0) {
                 return lineError(line.number, "slant takes a numerator and a positive denominator");
             }
         } else if (name == "highlight" || name == "outline" || name == "rim") {
             Rgb colour;
-            if (count != 2 || !parseColour(words[1], colour)) return lineError(line.number, "expected one RRGGBB colour");
-            (name == "highlight" ? logo.highlight : name == "outline" ? logo.outline : logo.rim) = colour;
+            if (count != 2 || !parseColour(words[1], colour))
+                return lineError(line.number, "expected one RRGGBB colour");
+            (name == "highlight" ? logo.highlight
+             : name == "outline" ? logo.outline
+                                 : logo.rim) = colour;
         } else if (name == "shadow") {
             Rgb colour;
             if (count != 4 || !parseColour(words[1], colour) || !parseInt(words[2], logo.shadowX) ||
@@ -113,9 +119,9 @@ std::string parseLogoSource(std::string_view text, LogoSource& logo) {
             logo.shadow = colour;
         } else if (name == "line") {
             LetterLine letters;
-            if (count != 5 || !parseInt(words[1], letters.top) || !parseInt(words[2], letters.base) ||
-                !parseColour(words[3], letters.topColour) || !parseColour(words[4], letters.baseColour) ||
-                letters.base <= letters.top) {
+            if (count != 5 || !parseInt(words[1], letters.top) ||
+                !parseInt(words[2], letters.base) || !parseColour(words[3], letters.topColour) ||
+                !parseColour(words[4], letters.baseColour) || letters.base <= letters.top) {
                 return lineError(line.number, "line takes TOP < BASE and two colours");
             }
             logo.lines.push_back(letters);
@@ -124,14 +130,16 @@ std::string parseLogoSource(std::string_view text, LogoSource& logo) {
                 return lineError(line.number, "origin takes an x and a y");
             }
         } else if (name == "poly") {
-            if (logo.lines.empty()) return lineError(line.number, "poly needs a line directive before it");
+            if (logo.lines.empty())
+                return lineError(line.number, "poly needs a line directive before it");
             if (count < 4) return lineError(line.number, "a polygon needs at least three points");
             LetterLine& letters = logo.lines.back();
             std::vector<Point> polygon;
             for (std::size_t i = 1; i < count; ++i) {
                 int x = 0;
                 int y = 0;
-                if (!parsePoint(words[i], x, y)) return lineError(line.number, "points are written X,Y");
+                if (!parsePoint(words[i], x, y))
+                    return lineError(line.number, "points are written X,Y");
                 const int64_t px = originX + x;
                 const int64_t py = originY + y;
                 const int64_t rise = letters.base - py;
@@ -169,7 +177,8 @@ Rgb gradientAt(const LetterLine& line, int y) {
     const int span = line.base - line.top;
     const int along = y < line.top ? 0 : (y > line.base ? span : y - line.top);
     auto mix = [&](int from, int to) { return from + (to - from) * along / span; };
-    return {mix(line.topColour.red, line.baseColour.red), mix(line.topColour.green, line.baseColour.green),
+    return {mix(line.topColour.red, line.baseColour.red),
+            mix(line.topColour.green, line.baseColour.green),
             mix(line.topColour.blue, line.baseColour.blue)};
 }
 
@@ -213,7 +222,8 @@ Picture16Result buildLogo(std::string_view source) {
             const int64_t py = y * subpixel + subpixel / 2;
             for (std::size_t l = 0; l < logo.lines.size(); ++l) {
                 bool inside = false;
-                for (const auto& polygon : logo.lines[l].polygons) inside ^= contains(polygon, px, py);
+                for (const auto& polygon : logo.lines[l].polygons)
+                    inside ^= contains(polygon, px, py);
                 if (inside) {
                     letterLine[static_cast<std::size_t>(y) * width + x] = static_cast<int>(l);
                     letters[static_cast<std::size_t>(y) * width + x] = 1;
@@ -243,19 +253,23 @@ Picture16Result buildLogo(std::string_view source) {
             const std::size_t i = static_cast<std::size_t>(y) * width + x;
             const bool topEdge = y == 0 || !letters[i - static_cast<std::size_t>(width)];
             if (letters[i] && topEdge && logo.highlight) {
-                picture.pixels[i] = packOpaque(logo.highlight->red, logo.highlight->green, logo.highlight->blue);
+                picture.pixels[i] =
+                    packOpaque(logo.highlight->red, logo.highlight->green, logo.highlight->blue);
             } else if (letters[i]) {
                 const Rgb c = gradientAt(logo.lines[static_cast<std::size_t>(letterLine[i])], y);
                 picture.pixels[i] = packOpaque(c.red, c.green, c.blue);
             } else if (outline[i]) {
-                picture.pixels[i] = packOpaque(logo.outline->red, logo.outline->green, logo.outline->blue);
+                picture.pixels[i] =
+                    packOpaque(logo.outline->red, logo.outline->green, logo.outline->blue);
             } else if (rim[i]) {
                 picture.pixels[i] = packOpaque(logo.rim->red, logo.rim->green, logo.rim->blue);
             } else if (logo.shadow) {
                 const int sx = x - logo.shadowX;
                 const int sy = y - logo.shadowY;
-                if (sx >= 0 && sy >= 0 && sx < width && sy < height && body[static_cast<std::size_t>(sy) * width + sx]) {
-                    picture.pixels[i] = packOpaque(logo.shadow->red, logo.shadow->green, logo.shadow->blue);
+                if (sx >= 0 && sy >= 0 && sx < width && sy < height &&
+                    body[static_cast<std::size_t>(sy) * width + sx]) {
+                    picture.pixels[i] =
+                        packOpaque(logo.shadow->red, logo.shadow->green, logo.shadow->blue);
                 }
             }
         }

@@ -1,6 +1,7 @@
 // The logo: lettering drawn as filled polygons, slanted, filled with a vertical gradient per
-// line of text, lit along their top edges, ringed by a light outline and a dark rim, with a drop shadow, on a transparent
-// ground. Colours end up as 5 bits per channel, so each gradient has at most 32 steps.
+// line of text, lit along their top edges, ringed by a light outline and a dark rim, with a drop
+// shadow, on a transparent ground. Colours end up as 5 bits per channel, so each gradient has at
+// most 32 steps.
 //
 // Source text, one directive per line (';' starts a comment line, blank lines are ignored):
 //   size W H                  picture size (first directive)

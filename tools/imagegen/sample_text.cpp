@@ -7,12 +7,15 @@
 
 namespace {
 
-void stampGlyph(RgbImage& image, const Picture16& sheet, int code, int left, int top, int scale, uint8_t level) {
+void stampGlyph(RgbImage& image, const Picture16& sheet, int code, int left, int top, int scale,
+                uint8_t level) {
     const int cellX = (code % fontColumns) * fontCellWidth;
     const int cellY = (code / fontColumns) * fontCellHeight;
     for (int y = 0; y < fontCellHeight * scale; ++y) {
         for (int x = 0; x < fontCellWidth * scale; ++x) {
-            const uint16_t texel = sheet.pixels[static_cast<std::size_t>(cellY + y / scale) * sheet.width + cellX + x / scale];
+            const uint16_t texel =
+                sheet.pixels[static_cast<std::size_t>(cellY + y / scale) * sheet.width + cellX +
+                             x / scale];
             if (!(texel & opaqueBit)) continue;
             const int px = left + x;
             const int py = top + y;
@@ -63,7 +66,8 @@ RgbImage renderSampleText(const Picture16& sheet, std::string_view text, int sca
 }
 
 std::vector<uint8_t> encodePpm(const RgbImage& image) {
-    const std::string header = "P6\n" + std::to_string(image.width) + " " + std::to_string(image.height) + "\n255\n";
+    const std::string header =
+        "P6\n" + std::to_string(image.width) + " " + std::to_string(image.height) + "\n255\n";
     std::vector<uint8_t> out(header.begin(), header.end());
     out.insert(out.end(), image.rgb.begin(), image.rgb.end());
     return out;

@@ -24,7 +24,8 @@ constexpr int32_t outputRate = 44100;
 constexpr int64_t defaultFrames = 60 * int64_t{outputRate};
 constexpr int32_t defaultChunk = 1024;
 constexpr const char* usage =
-    "usage: modrender [--module FILE] [--seconds S | --frames N] [--chunk N] [--wav OUT.wav] [--positions]";
+    "usage: modrender [--module FILE] [--seconds S | --frames N] [--chunk N] [--wav OUT.wav] "
+    "[--positions]";
 
 struct Options {
     const char* modulePath = nullptr;
@@ -64,7 +65,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.modulePath = argv[++i];
         } else if (std::strcmp(arg, "--wav") == 0 && hasValue) {
             options.wavPath = argv[++i];
-        } else if ((std::strcmp(arg, "--seconds") == 0 || std::strcmp(arg, "--frames") == 0) && hasValue) {
+        } else if ((std::strcmp(arg, "--seconds") == 0 || std::strcmp(arg, "--frames") == 0) &&
+                   hasValue) {
             const bool seconds = arg[2] == 's';
             if (lengthGiven) {
                 std::fprintf(stderr, "modrender: give --seconds or --frames once\n");
@@ -95,7 +97,8 @@ bool readFile(const char* path, std::vector<uint8_t>& bytes) {
     if (file == nullptr) return false;
     uint8_t buffer[65536];
     std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + got);
     const bool ok = std::ferror(file) == 0;
     std::fclose(file);
     return ok;

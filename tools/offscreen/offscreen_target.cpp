@@ -15,8 +15,7 @@ namespace {
 
 // glfwInit (or the process ends), then the window; null when the driver gives no OpenGL ES 3.0
 // context (GLFW has printed why).
-GLFWwindow* createGlesWindow(const char* program, int32_t width, int32_t height,
-                             WindowKind kind) {
+GLFWwindow* createGlesWindow(const char* program, int32_t width, int32_t height, WindowKind kind) {
     if (!glfwInit()) fail(program, "cannot initialise GLFW (is DISPLAY set?)");
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);

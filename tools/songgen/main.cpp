@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::ofstream out(argv[3], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    out.write(reinterpret_cast<const char*>(image.data()),
+              static_cast<std::streamsize>(image.size()));
     if (!out) {
         std::fprintf(stderr, "songgen: cannot write %s\n", argv[3]);
         return 1;

@@ -53,7 +53,8 @@ bool checkRecipe(const SampleRecipe& r, int line, ParseError* error) {
         return fail(error, line, where + "the loop reaches past the end of the sample");
     bool isWave = !r.waveShape.empty();
     bool isDrum = r.toneStartHz > 0 || r.noiseLevel > 0;
-    if (isWave == isDrum) return fail(error, line, where + "give either a wave or a tone/noise recipe");
+    if (isWave == isDrum)
+        return fail(error, line, where + "give either a wave or a tone/noise recipe");
     return true;
 }
 
@@ -70,8 +71,10 @@ bool parseRecipes(const std::string& text, std::vector<SampleRecipe>* recipes, P
             int slot = 0;
             if (!recipes->empty() && !checkRecipe(recipes->back(), recipeLine, error)) return false;
             if (w.size() != 3 || !readInt(w[1], 1, sampleSlots, &slot) || w[2].size() > 22)
-                return fail(error, n, "expected: sample N \"name\" (N 1 to 31, name at most 22 characters)");
-            if (!recipes->empty() && slot <= recipes->back().slot) return fail(error, n, "samples must come in ascending slot order");
+                return fail(error, n,
+                            "expected: sample N \"name\" (N 1 to 31, name at most 22 characters)");
+            if (!recipes->empty() && slot <= recipes->back().slot)
+                return fail(error, n, "samples must come in ascending slot order");
             recipes->push_back(defaultRecipe(slot, w[2]));
             recipeLine = n;
             continue;
@@ -88,8 +91,9 @@ bool parseRecipes(const std::string& text, std::vector<SampleRecipe>* recipes, P
             r.loopStartBytes = 0;
             r.loopBytes = 0;
         } else if (w[0] == "loop") {
-            ok = args(2) && readInt(w[1], 0, 131070, &r.loopStartBytes) && readInt(w[2], 2, 131070, &r.loopBytes) &&
-                 r.loopStartBytes % 2 == 0 && r.loopBytes % 2 == 0;
+            ok = args(2) && readInt(w[1], 0, 131070, &r.loopStartBytes) &&
+                 readInt(w[2], 2, 131070, &r.loopBytes) && r.loopStartBytes % 2 == 0 &&
+                 r.loopBytes % 2 == 0;
         } else if (w[0] == "rate") {
             int period = args(1) ? notePeriod(w[1]) : 0;
             if (period > 0)
@@ -121,7 +125,8 @@ bool parseRecipes(const std::string& text, std::vector<SampleRecipe>* recipes, P
         } else if (w[0] == "smooth") {
             ok = args(1) && readInt(w[1], 0, 64, &r.smoothPasses);
         } else if (w[0] == "tone") {
-            ok = args(3) && readDouble(w[1], 1, 20000, &r.toneStartHz) && readDouble(w[2], 1, 20000, &r.toneEndHz) &&
+            ok = args(3) && readDouble(w[1], 1, 20000, &r.toneStartHz) &&
+                 readDouble(w[2], 1, 20000, &r.toneEndHz) &&
                  readDouble(w[3], 0.0001, 10, &r.toneGlideSeconds);
         } else if (w[0] == "toneDecay") {
             ok = args(1) && readDouble(w[1], 0.0001, 10, &r.toneDecaySeconds);
@@ -129,7 +134,8 @@ bool parseRecipes(const std::string& text, std::vector<SampleRecipe>* recipes, P
             ok = args(1) && readDouble(w[1], 0, 10, &r.toneLevel);
         } else if (w[0] == "noise") {
             int seed = 0;
-            ok = args(3) && readInt(w[1], 0, 2147483647, &seed) && readDouble(w[2], 0.0001, 10, &r.noiseLevel) &&
+            ok = args(3) && readInt(w[1], 0, 2147483647, &seed) &&
+                 readDouble(w[2], 0.0001, 10, &r.noiseLevel) &&
                  readDouble(w[3], 0, 10, &r.noiseDecaySeconds);
             r.noiseSeed = static_cast<uint32_t>(seed);
         } else if (w[0] == "highpass") {

@@ -39,14 +39,14 @@ struct SampleRecipe {
     int volume;          // default volume 0..64
     int loopStartBytes;  // loop start and length in bytes; loopBytes 0 = one-shot
     int loopBytes;
-    double rateHz;       // playback rate (bytes per second) the sound is designed for
+    double rateHz;  // playback rate (bytes per second) the sound is designed for
 
     // Waveform sounds.
-    std::string waveShape;           // "" (not a waveform), "pulse", "saw", "triangle", "harmonics"
-    double pulseDuty;                // fraction of the cycle at the high level
-    std::vector<double> harmonics;   // sine amplitudes of harmonics 1, 2, 3, ...
-    int cycles;                      // cycles across the length
-    int smoothPasses;                // passes of a circular 1-2-1 smoothing filter
+    std::string waveShape;          // "" (not a waveform), "pulse", "saw", "triangle", "harmonics"
+    double pulseDuty;               // fraction of the cycle at the high level
+    std::vector<double> harmonics;  // sine amplitudes of harmonics 1, 2, 3, ...
+    int cycles;                     // cycles across the length
+    int smoothPasses;               // passes of a circular 1-2-1 smoothing filter
 
     // One-shot and noise sounds.
     double toneStartHz, toneEndHz, toneGlideSeconds, toneDecaySeconds, toneLevel;

@@ -46,7 +46,8 @@ std::vector<double> synthesiseWave(const SampleRecipe& r) {
         for (int i = 0; i < n; ++i) {
             double left = prev[static_cast<size_t>((i + n - 1) % n)];
             double right = prev[static_cast<size_t>((i + 1) % n)];
-            out[static_cast<size_t>(i)] = 0.25 * left + 0.5 * prev[static_cast<size_t>(i)] + 0.25 * right;
+            out[static_cast<size_t>(i)] =
+                0.25 * left + 0.5 * prev[static_cast<size_t>(i)] + 0.25 * right;
         }
     }
     return out;
@@ -62,7 +63,8 @@ std::vector<double> synthesiseDrum(const SampleRecipe& r) {
         double s = 0;
         if (r.toneStartHz > 0) {
             s += r.toneLevel * portableSine(phase) * decayAt(t, r.toneDecaySeconds);
-            double hz = r.toneEndHz + (r.toneStartHz - r.toneEndHz) * portableExp(-t / r.toneGlideSeconds);
+            double hz =
+                r.toneEndHz + (r.toneStartHz - r.toneEndHz) * portableExp(-t / r.toneGlideSeconds);
             phase += 2.0 * pi * hz / r.rateHz;
         }
         if (r.noiseLevel > 0) {
@@ -120,7 +122,8 @@ double portableExp(double x) {
 }
 
 std::vector<int8_t> synthesiseSample(const SampleRecipe& recipe) {
-    std::vector<double> shape = recipe.waveShape.empty() ? synthesiseDrum(recipe) : synthesiseWave(recipe);
+    std::vector<double> shape =
+        recipe.waveShape.empty() ? synthesiseDrum(recipe) : synthesiseWave(recipe);
     double largest = 0;
     for (double v : shape) largest = std::fabs(v) > largest ? std::fabs(v) : largest;
     std::vector<int8_t> bytes(shape.size());

@@ -4,7 +4,8 @@
 
 namespace {
 
-constexpr size_t headerBytes = 1084;  // title, 31 sample headers, song length, restart, orders, signature
+constexpr size_t headerBytes =
+    1084;  // title, 31 sample headers, song length, restart, orders, signature
 
 void putWord(std::vector<uint8_t>* image, size_t at, int value) {
     (*image)[at] = static_cast<uint8_t>((value >> 8) & 0xFF);
@@ -12,13 +13,14 @@ void putWord(std::vector<uint8_t>* image, size_t at, int value) {
 }
 
 void putText(std::vector<uint8_t>* image, size_t at, const std::string& text, size_t room) {
-    for (size_t i = 0; i < text.size() && i < room; ++i) (*image)[at + i] = static_cast<uint8_t>(text[i]);
+    for (size_t i = 0; i < text.size() && i < room; ++i)
+        (*image)[at + i] = static_cast<uint8_t>(text[i]);
 }
 
 }  // namespace
 
-bool writeModule(const SongSource& song, const std::vector<SampleRecipe>& recipes, std::vector<uint8_t>* image,
-                 std::string* error) {
+bool writeModule(const SongSource& song, const std::vector<SampleRecipe>& recipes,
+                 std::vector<uint8_t>* image, std::string* error) {
     if (song.orders.empty() || song.orders.size() > 128) {
         *error = "the song needs 1 to 128 orders";
         return false;
@@ -28,7 +30,8 @@ bool writeModule(const SongSource& song, const std::vector<SampleRecipe>& recipe
 
     for (int slot = 1; slot <= sampleSlots; ++slot) {
         size_t at = 20 + static_cast<size_t>(slot - 1) * 30;
-        putWord(image, at + 28, 1);  // an empty or one-shot sample is stored with loop length 1 word
+        putWord(image, at + 28,
+                1);  // an empty or one-shot sample is stored with loop length 1 word
         for (const SampleRecipe& r : recipes) {
             if (r.slot != slot) continue;
             putText(image, at, r.name, 22);
@@ -43,7 +46,8 @@ bool writeModule(const SongSource& song, const std::vector<SampleRecipe>& recipe
 
     (*image)[950] = static_cast<uint8_t>(song.orders.size());
     (*image)[951] = static_cast<uint8_t>(song.restart);
-    for (size_t i = 0; i < song.orders.size(); ++i) (*image)[952 + i] = static_cast<uint8_t>(song.orders[i]);
+    for (size_t i = 0; i < song.orders.size(); ++i)
+        (*image)[952 + i] = static_cast<uint8_t>(song.orders[i]);
     putText(image, 1080, "M.K.", 4);
 
     size_t at = headerBytes;
@@ -51,9 +55,11 @@ bool writeModule(const SongSource& song, const std::vector<SampleRecipe>& recipe
         for (int row = 0; row < patternRows; ++row) {
             for (int c = 0; c < songChannels; ++c) {
                 const SongCell& cell = pattern.cells[row][c];
-                (*image)[at] = static_cast<uint8_t>((cell.instrument & 0xF0) | ((cell.period >> 8) & 0x0F));
+                (*image)[at] =
+                    static_cast<uint8_t>((cell.instrument & 0xF0) | ((cell.period >> 8) & 0x0F));
                 (*image)[at + 1] = static_cast<uint8_t>(cell.period & 0xFF);
-                (*image)[at + 2] = static_cast<uint8_t>(((cell.instrument & 0x0F) << 4) | (cell.effect & 0x0F));
+                (*image)[at + 2] =
+                    static_cast<uint8_t>(((cell.instrument & 0x0F) << 4) | (cell.effect & 0x0F));
                 (*image)[at + 3] = cell.param;
                 at += 4;
             }
