@@ -26,7 +26,6 @@
 #include <cstring>
 #include <vector>
 
-#include "gfx/display_state.h"
 #include "gl_call_counter.h"
 #include "offscreen_target.h"
 #include "scenes/background_band.h"
@@ -38,6 +37,13 @@ using Clock = std::chrono::steady_clock;
 
 Show show;
 
+// The window frames are drawn into, whether it is fullscreen, and the screen the show is drawn
+// at, with its layout change taken by the first frame as in the program.
+GLFWwindow* window = nullptr;
+bool fullscreen = false;
+ScreenLayout screen;
+bool layoutChanged = false;
+
 // How each frame ends: glFinish for frames drawn offscreen, the swap and event poll of the
 // program's frame loop for presented ones.
 using EndFrame = void (*)();
@@ -45,7 +51,7 @@ using EndFrame = void (*)();
 void finishFrame() { glFinish(); }
 
 void presentFrame() {
-    glfwSwapBuffers(displayState.window);
+    glfwSwapBuffers(window);
     glfwPollEvents();
 }
 
@@ -59,13 +65,12 @@ void openPresentedWindow(int width, int height) {
     }
     GLFWmonitor* monitor = glfwGetPrimaryMonitor();
     const GLFWvidmode* mode = monitor != nullptr ? glfwGetVideoMode(monitor) : nullptr;
-    displayState.fullscreen = mode != nullptr && mode->width == width && mode->height == height;
-    displayState.window =
-        openGlesWindow("scenes_frame_bench", width, height,
-                       displayState.fullscreen ? WindowKind::fullscreen : WindowKind::shown);
+    fullscreen = mode != nullptr && mode->width == width && mode->height == height;
+    window = openGlesWindow("scenes_frame_bench", width, height,
+                            fullscreen ? WindowKind::fullscreen : WindowKind::shown);
     int drawableWidth = 0;
     int drawableHeight = 0;
-    glfwGetFramebufferSize(displayState.window, &drawableWidth, &drawableHeight);
+    glfwGetFramebufferSize(window, &drawableWidth, &drawableHeight);
     if (drawableWidth != width || drawableHeight != height) {
         std::fprintf(stderr, "scenes_frame_bench: asked for a %d x %d window, got %d x %d\n", width,
                      height, drawableWidth, drawableHeight);
@@ -73,7 +78,11 @@ void openPresentedWindow(int width, int height) {
     }
 }
 
-FrameInputs mainSceneAt(float time) { return takePlayingInputs(displayState, time, 1, 0); }
+FrameInputs mainSceneAt(float time) {
+    const FrameInputs inputs = playingInputs(time, screen, layoutChanged, 1, 0);
+    layoutChanged = false;
+    return inputs;
+}
 
 // Milliseconds per frame of `draw(time)` over `frames` frames 1/60 s apart, each ended by
 // `endFrame`. The closing glFinish makes sure no frame of the round is still in flight.
@@ -189,7 +198,6 @@ constexpr LayerStep layerSteps[] = {{"clear", 0},
 void drawLayers(float t, int count) {
     glClear(GL_COLOR_BUFFER_BIT);
     if (count == 0) return;
-    const ScreenLayout screen = screenLayoutOf(displayState);
     const double sceneSeconds = t - show.director.mainSceneStart;
     updateCamera(show.camera, sceneSeconds);
     if (count == 1) {
@@ -234,13 +242,13 @@ int main(int argc, char** argv) {
     if (present) {
         openPresentedWindow(width, height);
     } else {
-        displayState.window = openOffscreenTarget("scenes_frame_bench", width, height);
+        window = openOffscreenTarget("scenes_frame_bench", width, height);
     }
     const EndFrame endFrame = present ? presentFrame : finishFrame;
-    displayState.width = width;
-    displayState.height = height;
-    updateViewport();
-    startShow(show, screenLayoutOf(displayState));
+    screen = screenLayoutFor(width, height);
+    layoutChanged = true;
+    glViewport(0, 0, width, height);
+    startShow(show, screen);
 
     // Into the main scene; let the badge finish its rise and page 0 settle.
     FrameInputs opening = mainSceneAt(0.0f);
@@ -280,7 +288,7 @@ int main(int argc, char** argv) {
         std::printf(
             "%dx%d presented (%s, glfwSwapBuffers): full main scene %.3f ms/frame, background "
             "alone %.3f ms/frame, ratio %.3f (median of %d paired rounds of %d frames)\n",
-            width, height, displayState.fullscreen ? "fullscreen" : "window", times.fullMedian,
+            width, height, fullscreen ? "fullscreen" : "window", times.fullMedian,
             times.backgroundMedian, times.ratioMedian, rounds, frames);
         std::printf(
             "%dx%d presented: best rounds: full %.3f ms/frame, background %.3f ms/frame, "

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "app/display_state.h"
 #include "app/heard_clock.h"
 #include "audio/audio_output.h"
 #include "player/module_player.h"

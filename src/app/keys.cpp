@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "gfx/display_state.h"
+#include "app/display_state.h"
 
 namespace {
 
@@ -19,8 +19,7 @@ WindowPosition centredWindowPosition(int32_t monitorWidth, int32_t monitorHeight
     return {(monitorWidth - windowedWidth) / 2, (monitorHeight - windowedHeight) / 2};
 }
 
-void toggleDisplayMode() {
-    DisplayState& display = displayState;
+void toggleDisplayMode(DisplayState& display) {
     if (!display.monitor || !display.videoMode) return;
     display.fullscreen = !display.fullscreen;
     // The recorded mode is reused on purpose: the size returns to what it was when the
@@ -39,16 +38,16 @@ void toggleDisplayMode() {
         WindowPosition position = centredWindowPosition(mode.width, mode.height);
         glfwSetWindowPos(display.window, position.x, position.y);
     }
-    updateViewport();
+    updateViewport(display);
 }
 
 }  // namespace
 
-void onKey(GLFWwindow* window, int key, int, int action, int) {
+void onKey(DisplayState& display, int key, int action) {
     if (action != GLFW_PRESS) return;
     if (key == GLFW_KEY_ESCAPE) {
-        glfwSetWindowShouldClose(window, GLFW_TRUE);
+        glfwSetWindowShouldClose(display.window, GLFW_TRUE);
     } else if (key == GLFW_KEY_F11) {
-        toggleDisplayMode();
+        toggleDisplayMode(display);
     }
 }

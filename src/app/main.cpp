@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "app/display_state.h"
 #include "app/frame_source.h"
 #include "app/keys.h"
 #include "app/monitors.h"
 #include "embedded_assets.h"
 #include "audio/audio_output.h"
-#include "gfx/display_state.h"
 #include "gfx/fail.h"
 #include "player/module_player.h"
 #include "player/row_starts.h"
@@ -24,8 +24,16 @@ constexpr const char* windowTitle = "Tarvolin - Quillpad Factory Image #3";
 
 Show show;
 
+// The window and the screen the show is drawn at. Here, at file scope, only because GLFW's
+// monitor callback carries no pointer of ours; everything else is handed it.
+DisplayState display;
+
 // GLFW errors are detected by the results of the calls that matter; the rest are noise.
 void onGlfwError(int, const char*) {}
+
+void onGlfwKey(GLFWwindow*, int key, int, int action, int) { onKey(display, key, action); }
+
+void onGlfwMonitor(GLFWmonitor* monitor, int event) { onMonitorChange(display, monitor, event); }
 
 // Fullscreen on the primary monitor at its current resolution, or the 640 x 480 window when
 // there is no monitor or no mode to go fullscreen on.
@@ -55,11 +63,10 @@ int main() {
     if (!glfwInit()) fail("cannot initialise GLFW (no display?)");
     glfwSetErrorCallback(onGlfwError);
 
-    DisplayState& display = displayState;
     display.monitor = glfwGetPrimaryMonitor();
     display.videoMode = display.monitor ? glfwGetVideoMode(display.monitor) : nullptr;
     // Unplugging that monitor frees it and its mode: the display state must follow.
-    glfwSetMonitorCallback(onMonitorChange);
+    glfwSetMonitorCallback(onGlfwMonitor);
 
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
@@ -67,11 +74,11 @@ int main() {
     glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
     display.window = createWindow(display);
     if (!display.window) fail("cannot open a window");
-    glfwSetKeyCallback(display.window, onKey);
+    glfwSetKeyCallback(display.window, onGlfwKey);
     glfwMakeContextCurrent(display.window);
 
-    updateViewport();
-    startShow(show, screenLayoutOf(display));
+    updateViewport(display);
+    startShow(show, screenLayoutFor(display.width, display.height));
 
     // The stream comes up corked; it is uncorked only once the player is published, so the
     // first frame the server hears is the song's first frame.

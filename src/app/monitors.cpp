@@ -2,10 +2,9 @@
 
 #include <GLFW/glfw3.h>
 
-#include "gfx/display_state.h"
+#include "app/display_state.h"
 
-void onMonitorChange(GLFWmonitor* monitor, int event) {
-    DisplayState& display = displayState;
+void onMonitorChange(DisplayState& display, GLFWmonitor* monitor, int event) {
     if (event == GLFW_DISCONNECTED && monitor == display.monitor) {
         display.monitor = nullptr;
         display.videoMode = nullptr;

@@ -1,6 +1,6 @@
 // What the drawing code knows of the screen it draws on: the size in pixels and the integer UI
 // scale of the 2D overlays. Handed to every frame and every layout step, so nothing that draws
-// reads the display state itself.
+// reads the window or the display state.
 #pragma once
 
 #include <cstdint>
@@ -17,5 +17,5 @@ struct ScreenLayout {
 // The UI scale for a drawable width: only the width counts.
 int32_t uiScaleForWidth(int32_t width);
 
-// The layout of a width x height screen.
+// The layout of a width x height screen: the one way to make one.
 ScreenLayout screenLayoutFor(int32_t width, int32_t height);

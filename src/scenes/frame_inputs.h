@@ -7,8 +7,6 @@
 
 #include "gfx/screen_layout.h"
 
-struct DisplayState;
-
 struct FrameInputs {
     double time = 0.0;           // seconds on the program's clock, which never restarts
     ScreenLayout screen;         // size and UI scale the frame is drawn at
@@ -19,9 +17,7 @@ struct FrameInputs {
     int32_t row = 0;
 };
 
-// The display's part of a frame's inputs at `time`: its size and UI scale, and its layout
-// change, which this takes (clears), so that the next frame sees only a new one.
-FrameInputs takeDisplayInputs(DisplayState& display, double time);
-
-// The same with the song playing at `orderIndex`, `row`.
-FrameInputs takePlayingInputs(DisplayState& display, double time, int32_t orderIndex, int32_t row);
+// The inputs of a frame at `time` on `screen` with the song playing at `orderIndex`, `row`, as
+// the replay and the benchmark hand them in.
+FrameInputs playingInputs(double time, ScreenLayout screen, bool layoutChanged, int32_t orderIndex,
+                          int32_t row);

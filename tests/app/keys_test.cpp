@@ -1,14 +1,19 @@
 // The keys, the display-mode switch and the monitor callback, against a real fullscreen GLFW
 // window on the Xvfb screen of the test run (1920 x 1080). Xvfb cannot unplug its one output,
-// so the monitor callback is called here as GLFW calls it from glfwPollEvents.
+// so the monitor callback is called here as GLFW calls it from glfwPollEvents. Also the
+// viewport update those make and the layout change the next frame takes.
+#include <GLES3/gl3.h>
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include "app/display_state.h"
 #include "app/keys.h"
 #include "app/monitors.h"
-#include "gfx/display_state.h"
 
 namespace {
+
+// The program's display state, as main.cpp holds it and hands it to the key and monitor events.
+DisplayState display;
 
 // The window of the program, as start-up leaves it: fullscreen on the primary monitor with the
 // start-up video mode, context current and the viewport applied.
@@ -36,17 +41,17 @@ protected:
             glfwSetWindowMonitor(window, monitor, 0, 0, mode.width, mode.height, GLFW_DONT_CARE);
         }
         glfwSetWindowShouldClose(window, GLFW_FALSE);
-        displayState = DisplayState{};
-        displayState.window = window;
-        displayState.monitor = monitor;
-        displayState.videoMode = &mode;
-        displayState.width = mode.width;
-        displayState.height = mode.height;
-        updateViewport();
-        displayState.layoutChanged = false;
+        display = DisplayState{};
+        display.window = window;
+        display.monitor = monitor;
+        display.videoMode = &mode;
+        display.width = mode.width;
+        display.height = mode.height;
+        updateViewport(display);
+        display.layoutChanged = false;
     }
 
-    static void press(int key) { onKey(window, key, 0, GLFW_PRESS, 0); }
+    static void press(int key) { onKey(display, key, GLFW_PRESS); }
 
     // X applies a move asynchronously: poll until the window reports the wanted position.
     static bool windowReaches(int x, int y) {
@@ -83,20 +88,20 @@ TEST_F(KeysTest, OnlyPressesOfEscapeAndF11Act) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "key " << c.key << " action " << c.action);
         SetUp();
-        onKey(window, c.key, 0, c.action, 0);
+        onKey(display, c.key, c.action);
         EXPECT_EQ(glfwWindowShouldClose(window) == GLFW_TRUE, c.closes);
-        EXPECT_EQ(!displayState.fullscreen, c.toggles);
-        EXPECT_FALSE(displayState.layoutChanged);
+        EXPECT_EQ(!display.fullscreen, c.toggles);
+        EXPECT_FALSE(display.layoutChanged);
     }
 }
 
 TEST_F(KeysTest, F11SwitchesToACentredWindowAndBack) {
     press(GLFW_KEY_F11);
-    EXPECT_FALSE(displayState.fullscreen);
-    EXPECT_EQ(displayState.width, 640);
-    EXPECT_EQ(displayState.height, 480);
-    EXPECT_EQ(displayState.uiScale, 1);
-    EXPECT_TRUE(displayState.layoutChanged);
+    EXPECT_FALSE(display.fullscreen);
+    EXPECT_EQ(display.width, 640);
+    EXPECT_EQ(display.height, 480);
+    EXPECT_EQ(display.uiScale, 1);
+    EXPECT_TRUE(display.layoutChanged);
     EXPECT_EQ(glfwGetWindowMonitor(window), nullptr);
     EXPECT_TRUE(windowReaches((mode.width - 640) / 2, (mode.height - 480) / 2));
     int width = 0, height = 0;
@@ -104,13 +109,13 @@ TEST_F(KeysTest, F11SwitchesToACentredWindowAndBack) {
     EXPECT_EQ(width, 640);
     EXPECT_EQ(height, 480);
 
-    displayState.layoutChanged = false;
+    display.layoutChanged = false;
     press(GLFW_KEY_F11);
-    EXPECT_TRUE(displayState.fullscreen);
-    EXPECT_EQ(displayState.width, mode.width);
-    EXPECT_EQ(displayState.height, mode.height);
-    EXPECT_EQ(displayState.uiScale, uiScaleForWidth(mode.width));
-    EXPECT_TRUE(displayState.layoutChanged);
+    EXPECT_TRUE(display.fullscreen);
+    EXPECT_EQ(display.width, mode.width);
+    EXPECT_EQ(display.height, mode.height);
+    EXPECT_EQ(display.uiScale, uiScaleForWidth(mode.width));
+    EXPECT_TRUE(display.layoutChanged);
     EXPECT_EQ(glfwGetWindowMonitor(window), monitor);
     EXPECT_FALSE(glfwWindowShouldClose(window));
 }
@@ -132,15 +137,15 @@ TEST_F(KeysTest, F11UsesTheStartUpVideoMode) {
         GLFWvidmode recorded = mode;
         recorded.width = c.width;
         recorded.height = c.height;
-        displayState.videoMode = &recorded;
+        display.videoMode = &recorded;
         press(GLFW_KEY_F11);
         EXPECT_TRUE(windowReaches(c.windowX, c.windowY));
         press(GLFW_KEY_F11);
-        EXPECT_EQ(displayState.width, c.width);
-        EXPECT_EQ(displayState.height, c.height);
-        EXPECT_EQ(displayState.uiScale, uiScaleForWidth(c.width));
+        EXPECT_EQ(display.width, c.width);
+        EXPECT_EQ(display.height, c.height);
+        EXPECT_EQ(display.uiScale, uiScaleForWidth(c.width));
         // Leave the window at the real screen size for the next case.
-        displayState.videoMode = &mode;
+        display.videoMode = &mode;
         SetUp();
     }
 }
@@ -149,14 +154,14 @@ TEST_F(KeysTest, F11DoesNothingWithoutAMonitor) {
     for (bool noMonitor : {true, false}) {
         SetUp();
         if (noMonitor) {
-            displayState.monitor = nullptr;
+            display.monitor = nullptr;
         } else {
-            displayState.videoMode = nullptr;
+            display.videoMode = nullptr;
         }
         press(GLFW_KEY_F11);
-        EXPECT_TRUE(displayState.fullscreen);
-        EXPECT_EQ(displayState.width, mode.width);
-        EXPECT_FALSE(displayState.layoutChanged);
+        EXPECT_TRUE(display.fullscreen);
+        EXPECT_EQ(display.width, mode.width);
+        EXPECT_FALSE(display.layoutChanged);
         EXPECT_EQ(glfwGetWindowMonitor(window), monitor);
     }
 }
@@ -186,63 +191,91 @@ TEST_F(KeysTest, MonitorEventsRefreshOrClearTheMonitor) {
         SCOPED_TRACE(c.what);
         SetUp();
         GLFWvidmode recorded = mode;
-        displayState.videoMode = &recorded;
+        display.videoMode = &recorded;
         if (!c.holdsMonitor) {
-            displayState.monitor = nullptr;
-            displayState.videoMode = nullptr;
-            displayState.fullscreen = false;
+            display.monitor = nullptr;
+            display.videoMode = nullptr;
+            display.fullscreen = false;
         }
-        const DisplayState before = displayState;
-        onMonitorChange(c.eventMonitor, c.event);
+        const DisplayState before = display;
+        onMonitorChange(display, c.eventMonitor, c.event);
         switch (c.after) {
             case After::unchanged:
-                EXPECT_EQ(displayState.monitor, before.monitor);
-                EXPECT_EQ(displayState.videoMode, before.videoMode);
-                EXPECT_EQ(displayState.fullscreen, before.fullscreen);
+                EXPECT_EQ(display.monitor, before.monitor);
+                EXPECT_EQ(display.videoMode, before.videoMode);
+                EXPECT_EQ(display.fullscreen, before.fullscreen);
                 break;
             case After::cleared:
-                EXPECT_EQ(displayState.monitor, nullptr);
-                EXPECT_EQ(displayState.videoMode, nullptr);
-                EXPECT_FALSE(displayState.fullscreen)
-                    << "GLFW has taken the window off the monitor";
+                EXPECT_EQ(display.monitor, nullptr);
+                EXPECT_EQ(display.videoMode, nullptr);
+                EXPECT_FALSE(display.fullscreen) << "GLFW has taken the window off the monitor";
                 break;
             case After::primaryTaken:
-                EXPECT_EQ(displayState.monitor, glfwGetPrimaryMonitor());
-                EXPECT_EQ(displayState.videoMode, glfwGetVideoMode(glfwGetPrimaryMonitor()));
-                EXPECT_FALSE(displayState.fullscreen);
+                EXPECT_EQ(display.monitor, glfwGetPrimaryMonitor());
+                EXPECT_EQ(display.videoMode, glfwGetVideoMode(glfwGetPrimaryMonitor()));
+                EXPECT_FALSE(display.fullscreen);
                 break;
         }
-        EXPECT_EQ(displayState.width, before.width);
-        EXPECT_EQ(displayState.height, before.height);
-        EXPECT_FALSE(displayState.layoutChanged);
-        displayState.videoMode = &mode;  // `recorded` ends with this turn
+        EXPECT_EQ(display.width, before.width);
+        EXPECT_EQ(display.height, before.height);
+        EXPECT_FALSE(display.layoutChanged);
+        display.videoMode = &mode;  // `recorded` ends with this turn
     }
 }
 
 // With its monitor unplugged F11 touches nothing (GLFW has freed the monitor and its mode);
 // once a monitor is plugged in again, F11 goes fullscreen on it at its mode, and back.
 TEST_F(KeysTest, F11FollowsTheMonitorThroughUnplugAndPlug) {
-    onMonitorChange(monitor, GLFW_DISCONNECTED);
-    const DisplayState unplugged = displayState;
+    onMonitorChange(display, monitor, GLFW_DISCONNECTED);
+    const DisplayState unplugged = display;
     press(GLFW_KEY_F11);
     press(GLFW_KEY_F11);
-    EXPECT_EQ(displayState.monitor, nullptr);
-    EXPECT_FALSE(displayState.fullscreen);
-    EXPECT_EQ(displayState.width, unplugged.width);
-    EXPECT_EQ(displayState.height, unplugged.height);
-    EXPECT_FALSE(displayState.layoutChanged);
+    EXPECT_EQ(display.monitor, nullptr);
+    EXPECT_FALSE(display.fullscreen);
+    EXPECT_EQ(display.width, unplugged.width);
+    EXPECT_EQ(display.height, unplugged.height);
+    EXPECT_FALSE(display.layoutChanged);
 
-    onMonitorChange(glfwGetPrimaryMonitor(), GLFW_CONNECTED);
+    onMonitorChange(display, glfwGetPrimaryMonitor(), GLFW_CONNECTED);
     press(GLFW_KEY_F11);
-    EXPECT_TRUE(displayState.fullscreen);
+    EXPECT_TRUE(display.fullscreen);
     EXPECT_EQ(glfwGetWindowMonitor(window), glfwGetPrimaryMonitor());
-    EXPECT_EQ(displayState.width, mode.width);
-    EXPECT_EQ(displayState.height, mode.height);
-    EXPECT_TRUE(displayState.layoutChanged);
+    EXPECT_EQ(display.width, mode.width);
+    EXPECT_EQ(display.height, mode.height);
+    EXPECT_TRUE(display.layoutChanged);
     press(GLFW_KEY_F11);
-    EXPECT_FALSE(displayState.fullscreen);
-    EXPECT_EQ(displayState.width, 640);
+    EXPECT_FALSE(display.fullscreen);
+    EXPECT_EQ(display.width, 640);
     EXPECT_TRUE(windowReaches((mode.width - 640) / 2, (mode.height - 480) / 2));
+}
+
+TEST_F(KeysTest, UpdateViewportAppliesTheSizeAndScaleAndTheNextFrameTakesTheChange) {
+    const struct {
+        int32_t width;
+        int32_t height;
+        int32_t uiScale;
+    } cases[] = {{1920, 1080, 2}, {640, 480, 1}, {800, 4000, 1}, {2560, 1440, 3}};
+    for (const auto& c : cases) {
+        display.width = c.width;
+        display.height = c.height;
+        display.layoutChanged = false;
+        updateViewport(display);
+        GLint viewport[4] = {};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(viewport[0], 0);
+        EXPECT_EQ(viewport[1], 0);
+        EXPECT_EQ(viewport[2], c.width);
+        EXPECT_EQ(viewport[3], c.height);
+        EXPECT_EQ(display.uiScale, c.uiScale) << c.width;
+
+        const FrameInputs first = takeDisplayInputs(display, 2.5);
+        EXPECT_EQ(first.time, 2.5);
+        EXPECT_EQ(first.screen.width, c.width);
+        EXPECT_EQ(first.screen.height, c.height);
+        EXPECT_EQ(first.screen.uiScale, c.uiScale) << c.width;
+        EXPECT_TRUE(first.layoutChanged);
+        EXPECT_FALSE(takeDisplayInputs(display, 2.6).layoutChanged);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "gl_helpers.h"
 
-#include "gfx/display_state.h"
 #include "gfx/shader_program.h"
 #include "gl_test_context.h"
 
@@ -18,8 +17,6 @@ GLuint compileQuietly(const char* source, GLenum type) {
 
 bool openTestWindow() {
     if (openGlTestContext(testWindowWidth, testWindowHeight) == nullptr) return false;
-    displayState.width = testWindowWidth;
-    displayState.height = testWindowHeight;
     glViewport(0, 0, testWindowWidth, testWindowHeight);
     return true;
 }

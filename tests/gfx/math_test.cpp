@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "gfx/display_state.h"
+#include "gfx/screen_layout.h"
 
 namespace {
 

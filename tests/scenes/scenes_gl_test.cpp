@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "embedded_assets.h"
-#include "gfx/display_state.h"
 #include "gfx/shader_program.h"
 #include "gl_test_context.h"
 #include "scenes/show.h"
@@ -60,8 +59,8 @@ struct Frame {
 };
 
 Frame grab() {
-    return {displayState.width, displayState.height,
-            readPixelsTopDown(displayState.width, displayState.height)};
+    const ScreenLayout& layout = replayScreen.layout;
+    return {layout.width, layout.height, readPixelsTopDown(layout.width, layout.height)};
 }
 
 bool near(Rgba a, Rgba b, int tolerance = 1) {
@@ -99,13 +98,9 @@ Check compareDrawn(const Frame& frame, const AssetImage& picture, int32_t left, 
     return check;
 }
 
-void setWindow(int32_t width, int32_t height) {
-    displayState.width = width;
-    displayState.height = height;
-    updateViewport();
-}
+void setWindow(int32_t width, int32_t height) { resizeReplay(width, height); }
 
-ScreenLayout screen() { return screenLayoutOf(displayState); }
+ScreenLayout screen() { return replayScreen.layout; }
 
 // The program's start-up from the viewport on, as a fresh program makes it: the tests run in
 // one process (whole or shuffled) as well as one per process under CTest.
@@ -115,12 +110,12 @@ void startTestShow(int32_t width, int32_t height) {
 }
 
 void drawFrame(float time, int32_t order, int32_t row) {
-    drawShowFrame(show, takePlayingInputs(displayState, time, order, row));
+    drawShowFrame(show, takeReplayInputs(time, order, row));
 }
 
 // The badge's frame as the show draws it, at `time`, taking the display's layout change.
 void drawBadgeAt(float time) {
-    const FrameInputs inputs = takeDisplayInputs(displayState, time);
+    const FrameInputs inputs = takeReplayInputs(time, 0, 0);
     drawBadgeFrame(show.badge, inputs.time, inputs.screen, inputs.layoutChanged);
 }
 
@@ -171,7 +166,7 @@ TEST(Overlays, BadgeRisesFromBelowIntoTheCornerAndRests) {
     };
     for (const Case& c : {Case{640, 480, 504, 440, 2}, Case{1920, 1080, 1656, 1008, 4}}) {
         setWindow(c.width, c.height);
-        displayState.layoutChanged = false;
+        replayScreen.layoutChanged = false;
         placeBadgeAtRest(show.badge, screen());
         show.badge.rising = true;
         show.badge.riseStart = 3.0f;
@@ -205,7 +200,7 @@ TEST(Overlays, BadgeRisesFromBelowIntoTheCornerAndRests) {
 TEST(Overlays, SizeChangeDuringTheRiseMovesTheBadgeInTheSameFrame) {
     startTestShow(640, 480);
     const AssetImage badgePicture = decode(badgeImage, badgeImageSize);
-    displayState.layoutChanged = false;
+    replayScreen.layoutChanged = false;
     show.badge.riseStart = 9.0f;
     drawBadgeAt(9.2f);
 
@@ -217,7 +212,7 @@ TEST(Overlays, SizeChangeDuringTheRiseMovesTheBadgeInTheSameFrame) {
     EXPECT_EQ(compareDrawn(grab(), badgePicture, 1656, 1008, 4, &magenta).wrong, 0);
 
     // ... and the rise goes on from there on the next frame.
-    displayState.layoutChanged = false;
+    replayScreen.layoutChanged = false;
     clearTo(magenta);
     drawBadgeAt(9.4f);
     const int32_t top = 1008 + static_cast<int32_t>(std::lround(64 * std::cos(0.8f)));
@@ -483,7 +478,7 @@ TEST(Director, SizeChangeDuringTheOpeningReachesTheMainScene) {
 
     setWindow(1920, 1080);  // as the F11 key does, between two opening frames
     drawFrame(1.0f, 0, 1);
-    EXPECT_FALSE(displayState.layoutChanged);
+    EXPECT_FALSE(replayScreen.layoutChanged);
     drawFrame(1.5f, 0, 2);
 
     drawFrame(8.0f, 1, 0);

@@ -14,7 +14,6 @@
 #include <tuple>
 #include <vector>
 
-#include "gfx/display_state.h"
 #include "gl_test_context.h"
 #include "scenes/show.h"
 #include "scenes/warm_up.h"
@@ -92,7 +91,7 @@ std::string describe(const DrawState& draw) {
 Show show;
 
 void drawFrame(float time, int32_t order, int32_t row) {
-    drawShowFrame(show, takePlayingInputs(displayState, time, order, row));
+    drawShowFrame(show, takeReplayInputs(time, order, row));
 }
 
 TEST(WarmUp, OpeningDrawsEveryStateTheMainSceneDrawsWith) {

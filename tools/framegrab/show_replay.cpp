@@ -9,12 +9,13 @@
 #include <cstdlib>
 
 #include "embedded_assets.h"
-#include "gfx/display_state.h"
 #include "offscreen_target.h"
 #include "player/module_player.h"
 #include "scenes/show.h"
 
 namespace {
+
+GLFWwindow* replayTarget = nullptr;  // opened once, kept for the process
 
 constexpr int64_t audioFramesPerSecond = 44100;
 
@@ -110,27 +111,37 @@ void playSongTo(ShowReplay& replay) {
 
 FrameInputs songInputs(const ShowReplay& replay) {
     const double time = replay.origin + static_cast<double>(replay.frame) / replay.fps;
-    return takePlayingInputs(displayState, time,
-                             replay.player->orderIndex.load(std::memory_order_relaxed),
-                             replay.player->row.load(std::memory_order_relaxed));
+    return takeReplayInputs(time, replay.player->orderIndex.load(std::memory_order_relaxed),
+                            replay.player->row.load(std::memory_order_relaxed));
+}
+
+// The replay's screen at width x height, with the viewport to match and the layout changed.
+void setReplayScreen(int32_t width, int32_t height) {
+    replayScreen.layout = screenLayoutFor(width, height);
+    replayScreen.layoutChanged = true;
+    glViewport(0, 0, width, height);
 }
 
 }  // namespace
 
+ReplayScreen replayScreen;
+
+FrameInputs takeReplayInputs(double time, int32_t orderIndex, int32_t row) {
+    const bool layoutChanged = replayScreen.layoutChanged;
+    replayScreen.layoutChanged = false;
+    return playingInputs(time, replayScreen.layout, layoutChanged, orderIndex, row);
+}
+
 bool openReplayTarget(const char* program, int32_t maxWidth, int32_t maxHeight) {
-    if (displayState.window == nullptr) {
-        displayState.window = tryOpenOffscreenTarget(program, maxWidth, maxHeight);
-    }
-    return displayState.window != nullptr;
+    if (replayTarget == nullptr)
+        replayTarget = tryOpenOffscreenTarget(program, maxWidth, maxHeight);
+    return replayTarget != nullptr;
 }
 
 void restartShow(Show& show, int32_t width, int32_t height) {
     forgetEarlierShow(show);
-    displayState.width = width;
-    displayState.height = height;
-    displayState.fullscreen = true;
-    updateViewport();
-    startShow(show, screenLayoutOf(displayState));
+    setReplayScreen(width, height);
+    startShow(show, replayScreen.layout);
 }
 
 ShowReplay startReplay(Show& show, int32_t width, int32_t height, int32_t fps, double origin) {
@@ -154,11 +165,7 @@ int64_t songLoopFrames() {
     return findSongLoop(player, scratch).length;
 }
 
-void resizeReplay(int32_t width, int32_t height) {
-    displayState.width = width;
-    displayState.height = height;
-    updateViewport();
-}
+void resizeReplay(int32_t width, int32_t height) { setReplayScreen(width, height); }
 
 void stepReplayTo(ShowReplay& replay, int64_t frame) {
     while (replay.frame < frame) {
@@ -171,12 +178,12 @@ void stepReplayTo(ShowReplay& replay, int64_t frame) {
             glEnable(GL_SCISSOR_TEST);
             glScissor(0, 0, 1, 1);
         } else {
-            glViewport(0, 0, displayState.width, displayState.height);
+            glViewport(0, 0, replayScreen.layout.width, replayScreen.layout.height);
             glDisable(GL_SCISSOR_TEST);
         }
         drawShowFrame(*replay.show, songInputs(replay));
     }
-    glViewport(0, 0, displayState.width, displayState.height);
+    glViewport(0, 0, replayScreen.layout.width, replayScreen.layout.height);
     glDisable(GL_SCISSOR_TEST);
 }
 
@@ -186,8 +193,8 @@ int64_t replayFrameAt(const ShowReplay& replay, double seconds) {
 
 RgbaPicture readReplayPicture() {
     RgbaPicture picture;
-    picture.width = displayState.width;
-    picture.height = displayState.height;
+    picture.width = replayScreen.layout.width;
+    picture.height = replayScreen.layout.height;
     const size_t rowBytes = static_cast<size_t>(picture.width) * 4;
     std::vector<uint8_t> bottomUp(rowBytes * picture.height);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -20,7 +20,9 @@
 #include <memory>
 #include <vector>
 
+#include "gfx/screen_layout.h"
 #include "player/module_player.h"
+#include "scenes/frame_inputs.h"
 
 struct Show;
 
@@ -38,6 +40,19 @@ struct ShowReplay {
     std::unique_ptr<ModulePlayer> player;  // the replay's own, over the embedded song
     std::vector<int16_t> scratch;          // one video frame's audio, thrown away
 };
+
+// The screen the replay draws on: its own size record, as it has no window. restartShow and
+// resizeReplay set it and mark the layout changed; the next frame's inputs take the change.
+struct ReplayScreen {
+    ScreenLayout layout;
+    bool layoutChanged = false;
+};
+
+extern ReplayScreen replayScreen;
+
+// A frame's inputs at `time` on the replay's screen, its layout change taken, with the song
+// playing at `orderIndex`, `row`.
+FrameInputs takeReplayInputs(double time, int32_t orderIndex, int32_t row);
 
 // RGBA bytes, rows top-down, alpha opaque.
 struct RgbaPicture {
@@ -78,5 +93,5 @@ void stepReplayTo(ShowReplay& replay, int64_t frame);
 // The frame number that shows the show at `seconds`, rounded to the nearest frame.
 int64_t replayFrameAt(const ShowReplay& replay, double seconds);
 
-// What the window would show now: the current display size, read back from the target.
+// What the window would show now: the replay's screen size, read back from the target.
 RgbaPicture readReplayPicture();

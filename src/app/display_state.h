@@ -1,11 +1,13 @@
-// The size the program draws at, the window it draws into, and the integer UI scale.
-// Main thread only. Written at start-up, by the F11 toggle and when monitors change; the frame
-// loop hands its size and layout flag to each frame (the drawing code never reads it).
+// The window the program draws into, the monitor and mode F11 goes fullscreen with, and the size
+// and UI scale the show is drawn at. Main thread only. Owned by the program's edge (main.cpp),
+// written at start-up, by the F11 toggle and when monitors change, and handed to each frame as
+// a ScreenLayout and a layout-change flag: the drawing code never sees it.
 #pragma once
 
 #include <cstdint>
 
 #include "gfx/screen_layout.h"
+#include "scenes/frame_inputs.h"
 
 struct GLFWwindow;
 struct GLFWmonitor;
@@ -24,10 +26,9 @@ struct DisplayState {
     const GLFWvidmode* videoMode = nullptr;
 };
 
-extern DisplayState displayState;
-
 // Viewport to width x height, uiScale recomputed, layoutChanged set. Needs the GL context.
-void updateViewport();
+void updateViewport(DisplayState& display);
 
-// Size and UI scale as they stand.
-ScreenLayout screenLayoutOf(const DisplayState& display);
+// The display's part of a frame's inputs at `time`: its size and UI scale, and its layout
+// change, which this takes (clears), so that the next frame sees only a new one.
+FrameInputs takeDisplayInputs(DisplayState& display, double time);
