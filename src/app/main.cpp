@@ -1,7 +1,6 @@
 // intro: brings up the window, the GL resources, the audio output and the player in a fixed
 // order, then draws until the window is asked to close. A set-up failure ends in fail(); every
-// way out goes through exit();
-// nothing is released, the process exit does that.
+// way out goes through exit(), and nothing is released: the process exit does that.
 #include <GLFW/glfw3.h>
 
 #include <cstdint>
