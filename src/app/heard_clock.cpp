@@ -5,14 +5,14 @@
 #include "audio/audio_output.h"
 
 int64_t seekHeardFrame(HeardClock& clock, double time, int64_t playedFrame) {
-    // The first sample has no frame length to go by: it seeks the frame played now.
-    const double lookAhead = clock.lastFrameTime < 0.0
-                                 ? 0.0
-                                 : std::clamp(time - clock.lastFrameTime, 0.0, maxLookAheadSeconds);
-    clock.lastFrameTime = time;
+    // The first sample has no picture length to go by: it seeks the output frame played now.
+    const double lookAhead = clock.lastSampleTime < 0.0 ? 0.0
+                                                        : std::clamp(time - clock.lastSampleTime,
+                                                                     0.0, maxLookAheadSeconds);
+    clock.lastSampleTime = time;
     const int64_t target = playedFrame + static_cast<int64_t>(lookAhead * audioFrameRate);
-    clock.lastFrame = std::max(target, clock.lastFrame);
-    return clock.lastFrame;
+    clock.leastOutputFrame = std::max(target, clock.leastOutputFrame);
+    return clock.leastOutputFrame;
 }
 
 SongPosition chooseShowPosition(HeardClock& clock, double time, std::optional<int64_t> playedFrame,
@@ -22,7 +22,7 @@ SongPosition chooseShowPosition(HeardClock& clock, double time, std::optional<in
         findRowAt(ring, seekHeardFrame(clock, time, *playedFrame), heard.orderIndex, heard.row)) {
         return heard;
     }
-    clock.lastFrameTime = time;
-    clock.lastFrame = std::max(clock.lastFrame, latestRowStart(ring));
+    clock.lastSampleTime = time;
+    clock.leastOutputFrame = std::max(clock.leastOutputFrame, latestRowStart(ring));
     return player;
 }
