@@ -31,7 +31,8 @@ int32_t semitonesAbove(int32_t period, int32_t semitones) {
 
 // A note's period on a sample whose finetune nibble is n: nibbles 0 to 7 are 0 to +7 eighths
 // of a semitone, 8 to 15 are -8 to -1; the period is multiplied by 2^(-f/96), the multiplier
-// rounded in 16.16 and the product cut to a whole period.
+// rounded in 16.16 (none lies within 0.01 of a half, so every libm rounds it alike) and the
+// product cut to a whole period.
 int32_t finetuned(int32_t period, int32_t nibble) {
     const int32_t eighths = nibble < 8 ? nibble : nibble - 16;
     const int64_t multiplier = std::lround(65536.0 * std::exp2(-eighths / 96.0));
@@ -41,7 +42,9 @@ int32_t finetuned(int32_t period, int32_t nibble) {
 // a / b rounded towards minus infinity (b > 0).
 int32_t floorDivide(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
-// The waveforms over a 64-step cycle of the phase.
+// The waveforms over a 64-step cycle of the phase. The sine's first half is 255 x sin(pi k / 32)
+// rounded down; no value but 0 and 255 lies within 0.005 of a whole number, so every libm
+// rounds it alike.
 int32_t sineWave(int32_t phase) {
     const int32_t top =
         static_cast<int32_t>(std::floor(255.0 * std::sin(std::numbers::pi * (phase % 32) / 32)));
@@ -255,13 +258,16 @@ void expectSounds(const SoundCase& c) {
     int32_t tickStart = 0;
     while (tick + 1 < tickFrames.size() && tickStart + tickFrames[tick] <= first)
         tickStart += tickFrames[tick++];
-    const Tick& rule = expected.voices[0].ticks[tick];
-    ADD_FAILURE() << name << ": tick " << tick << ", frame " << first << " (" << first - tickStart
-                  << " into the tick; channel " << expected.voices[0].channel
-                  << " should sound divisor " << rule.divisor << " at volume " << rule.volume
-                  << "): expected (" << wanted[2 * first] << ", " << wanted[2 * first + 1]
-                  << "), heard (" << heard[2 * first] << ", " << heard[2 * first + 1] << "); "
-                  << differing << " of " << frames << " frames differ";
+    std::string rules;
+    for (const Voice& voice : expected.voices)
+        rules += "; channel " + std::to_string(voice.channel) + " should sound divisor " +
+                 std::to_string(voice.ticks[tick].divisor) + " at volume " +
+                 std::to_string(voice.ticks[tick].volume);
+    ADD_FAILURE() << name << ": tick " << tick << " of the song, frame " << first << " ("
+                  << first - tickStart << " into the tick" << rules << "): expected ("
+                  << wanted[2 * first] << ", " << wanted[2 * first + 1] << "), heard ("
+                  << heard[2 * first] << ", " << heard[2 * first + 1] << "); " << differing
+                  << " of " << frames << " frames differ";
 }
 
 // ---- The cases, one table per group of effects ----
