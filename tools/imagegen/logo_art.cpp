@@ -247,8 +247,8 @@ void scaleLogo(LogoSource& logo, int width) {
     logo.width = width;
 }
 
-// The ground under everything else: the chequer of `tiles`, framed by `border` (its corner
-// pixels left clear), or transparent.
+// The ground: the chequer of `tiles` under everything else, or transparent; and the frame of
+// `border` (its corner pixels left clear) over everything, the tile's edge that nothing crosses.
 uint16_t groundAt(const LogoSource& logo, int x, int y) {
     const int width = logo.width;
     const int height = logo.height;
@@ -325,7 +325,9 @@ Picture16 drawLogo(const LogoSource& logo) {
                         packOpaque(logo.shadow->red, logo.shadow->green, logo.shadow->blue);
                 }
             }
-            if (picture.pixels[i] == 0) picture.pixels[i] = groundAt(logo, x, y);
+            const bool edge = x == 0 || y == 0 || x == width - 1 || y == height - 1;
+            if (picture.pixels[i] == 0 || (logo.border && edge))
+                picture.pixels[i] = groundAt(logo, x, y);
         }
     }
     return picture;

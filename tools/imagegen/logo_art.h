@@ -16,7 +16,8 @@
 //   poly X,Y X,Y X,Y ...      a polygon of the current line (at least three points)
 //   tiles RRGGBB RRGGBB N     a ground of N x N tiles in the two colours, chequered, the first
 //                             at the top left (without it the ground is transparent)
-//   border RRGGBB             a 1-pixel frame round the picture's edge, its corners left clear
+//   border RRGGBB             a 1-pixel frame round the picture's edge, over everything else,
+//                             its corners left clear
 // Within a line the polygons combine by the even-odd rule, so a polygon inside another cuts a
 // hole (the counters of A, O and R). A pixel is inside when its centre is.
 #pragma once
