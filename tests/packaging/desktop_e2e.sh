@@ -31,14 +31,11 @@ second_of_sound=$((song_rate * 4))
 # True once a process runs the unpacked intro; its PID goes to intro_pid.
 installed_intro_running() {
   local exe
-  for exe in /proc/[0-9]*/exe; do
-    if [ "$(readlink "$exe" 2>/dev/null)" = "$root/usr/bin/intro" ]; then
-      intro_pid=${exe#/proc/}
-      intro_pid=${intro_pid%/exe}
-      return 0
-    fi
-  done
-  return 1
+  exe=$(find /proc -mindepth 2 -maxdepth 2 -name exe -lname "$root/usr/bin/intro" 2>/dev/null |
+    head -n 1)
+  [ -n "$exe" ] || return 1
+  intro_pid=${exe#/proc/}
+  intro_pid=${intro_pid%/exe}
 }
 
 sound_captured() { [ "$(stat -c %s "$e2e_dir/capture.raw")" -ge "$second_of_sound" ]; }
@@ -50,7 +47,7 @@ start_through_dex() {
     >"$e2e_dir/intro.out" 2>"$e2e_dir/intro.err" &
   reaper_pid=$!
   e2e_pids+=($!)
-  wait_until 20 installed_intro_running || fail "dex $* started no installed intro"
+  wait_until --every 0.5 20 installed_intro_running || fail "dex $* started no installed intro"
   e2e_pids+=("$intro_pid")
   window=$(intro_window)
   wait_until 30 sound_captured || fail "the song did not reach the sound server"
