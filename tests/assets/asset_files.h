@@ -1,5 +1,5 @@
 // Shared helpers of the asset tests: the committed files, little-endian fields, and decoding
-// through stb_image the way the intro does (4 channels of 8 bits).
+// through stb_image the way the intro does (4 channels of 8 bits; PNG too, for the icons).
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package of a build tree with cpack, unpacks it into a scratch root and
 # checks it: the architecture in its control file and of the binary, the files it holds,
-# that its Depends name the package of every shared library the binary loads, and that
-# lintian reports no error and no warning on it.
+# that its Depends name the package of every shared library the binary loads, that lintian
+# reports no error and no warning on it, and its desktop files (desktop_files_check.sh).
 # In `run` mode the unpacked intro is then started under a private Xvfb, with no sound
 # server: after a second it must still be running, and Escape must end it with status 0.
 #   deb_package_test.sh BUILD_DIR DEB_ARCH check|run
@@ -59,21 +59,22 @@ esac
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-cpack --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 \
-  || { cat "$scratch/cpack.log" >&2; fail "cpack failed"; }
-debs=("$scratch"/out/intro_*_"$arch".deb)
-if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
-  fail "cpack made no single intro_*_$arch.deb: $(ls "$scratch/out")"
-fi
-deb=${debs[0]}
+source "$here/unpack_package.sh"
+unpack_package "$build" "$arch" "$scratch"
 
 [ "$(dpkg-deb -f "$deb" Package)" = intro ] || fail "package name is not intro"
 [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "control file says $(dpkg-deb -f "$deb" Architecture)"
 
-# The program and its documents only: every asset is inside the binary.
+# The program, its documents and what a desktop reads: every asset is inside the binary.
+id=org.quillpad.intro
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sort | tr '\n' ' ')
-expected="./usr/bin/intro ./usr/share/doc/intro/changelog.gz ./usr/share/doc/intro/copyright"
-expected="$expected ./usr/share/man/man6/intro.6.gz "
+expected="./usr/bin/intro ./usr/share/applications/$id.desktop"
+expected="$expected ./usr/share/doc/intro/changelog.gz ./usr/share/doc/intro/copyright"
+expected="$expected ./usr/share/doc/intro/examples/autostart/$id.desktop"
+for size in 128 16 22 24 256 32 48 64; do
+  expected="$expected ./usr/share/icons/hicolor/${size}x$size/apps/$id.png"
+done
+expected="$expected ./usr/share/man/man6/intro.6.gz ./usr/share/metainfo/$id.metainfo.xml "
 [ "$files" = "$expected" ] || fail "unexpected package files: $files"
 
 # Informational tags (hardening hints, for example) may stay; nothing above them.
@@ -82,12 +83,11 @@ lintian --fail-on error,warning "$deb" >"$scratch/lintian.log" 2>&1 \
 grep -v "^running with root" "$scratch/lintian.log" || true
 echo "lintian: no errors or warnings on intro_$arch.deb"
 
-dpkg -x "$deb" "$scratch/root"
-intro="$scratch/root/usr/bin/intro"
+intro="$root/usr/bin/intro"
 [ -x "$intro" ] || fail "usr/bin/intro is not executable"
 readelf -h "$intro" | grep -q "Machine:.*$machine" || fail "usr/bin/intro is not an $machine binary"
 grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
-  "$scratch/root/usr/share/doc/intro/copyright" || fail "the copyright file is not in the machine-readable format"
+  "$root/usr/share/doc/intro/copyright" || fail "the copyright file is not in the machine-readable format"
 
 # Each library the binary needs must come from a package that Depends names.
 depends=$(dpkg-deb -f "$deb" Depends | tr ',|' '\n' | sed 's/(.*//; s/[[:space:]]//g' | grep -v '^$')
@@ -105,6 +105,7 @@ for library in libglfw3 libgles2 libpulse0; do
   grep -qx "$library" <<<"$depends" || fail "Depends lacks $library"
 done
 echo "intro_$arch.deb: files, architecture and dependencies are right (${needed//$'\n'/ })"
+bash "$here/desktop_files_check.sh" "$root" "$here/../.."
 
 if [ "$mode" = run ]; then
   "$here/../../scripts/with-xvfb" bash "$0" "$intro" "$arch" run-installed

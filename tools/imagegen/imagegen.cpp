@@ -1,10 +1,14 @@
 // imagegen: turns the readable picture sources under assets/ into the BMP files the intro
-// embeds, and renders font previews.
+// embeds, renders font previews, and draws the application icon the package installs.
 //
 //   imagegen font   SOURCE OUTPUT.bmp
 //   imagegen logo   SOURCE OUTPUT.bmp
 //   imagegen badge  SOURCE OUTPUT.bmp
 //   imagegen sample FONT_SOURCE TEXT_FILE SCALE OUTPUT.ppm
+//   imagegen icon   SOURCE PIXELS SCALE OUTPUT.png
+//
+// `icon` draws a source in the logo's language PIXELS pixels wide and writes each of its
+// pixels as a SCALE x SCALE block, so a 256-pixel icon may be a 32-pixel drawing at 8 times.
 //
 // The same source always gives the same bytes. Exit status 0 on success, 1 when a source is
 // rejected (the reason on standard error), 2 on usage or file errors.
@@ -12,6 +16,7 @@
 #include "bmp_write.h"
 #include "font_sheet.h"
 #include "logo_art.h"
+#include "png_write.h"
 #include "sample_text.h"
 
 #include <cstdio>
@@ -50,7 +55,8 @@ int reject(const char* path, const std::string& error) {
 int usage() {
     std::fprintf(stderr,
                  "usage: imagegen font|logo|badge SOURCE OUTPUT.bmp\n"
-                 "       imagegen sample FONT_SOURCE TEXT_FILE SCALE OUTPUT.ppm\n");
+                 "       imagegen sample FONT_SOURCE TEXT_FILE SCALE OUTPUT.ppm\n"
+                 "       imagegen icon SOURCE PIXELS SCALE OUTPUT.png\n");
     return 2;
 }
 
@@ -91,6 +97,14 @@ int main(int argc, char** argv) {
         const int scale = std::atoi(argv[4]);
         if (scale < 1 || scale > 16) return usage();
         return writeFile(argv[5], encodePpm(renderSampleText(font.picture, text, scale, 16)));
+    }
+    if (argc == 6 && std::strcmp(kind, "icon") == 0) {
+        const int pixels = std::atoi(argv[3]);
+        const int scale = std::atoi(argv[4]);
+        if (pixels < 1 || pixels > 512 || scale < 1 || scale > 16) return usage();
+        const Picture16Result icon = buildLogoScaled(source, pixels);
+        return icon.error.empty() ? writeFile(argv[5], encodePng(icon.picture, scale))
+                                  : reject(argv[2], icon.error);
     }
     return usage();
 }

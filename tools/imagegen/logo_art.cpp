@@ -2,6 +2,7 @@
 
 #include "text_lines.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <optional>
@@ -43,6 +44,9 @@ struct LogoSource {
     std::optional<Rgb> shadow;
     int shadowX = 0;
     int shadowY = 0;
+    std::optional<Rgb> tileColours[2];
+    int tilesPerSide = 0;
+    std::optional<Rgb> border;
     std::vector<LetterLine> lines;
 };
 
@@ -81,6 +85,12 @@ bool parsePoint(std::string_view word, int& x, int& y) {
            parseInt(word.substr(comma + 1), y);
 }
 
+// The colour an optional will hold, set in place by a parser.
+Rgb& slotFor(std::optional<Rgb>& slot) {
+    if (!slot) slot = Rgb{};
+    return *slot;
+}
+
 // Reads the directives; returns an error text, empty on success.
 std::string parseLogoSource(std::string_view text, LogoSource& logo) {
     int originX = 0;
@@ -117,6 +127,16 @@ std::string parseLogoSource(std::string_view text, LogoSource& logo) {
                 return lineError(line.number, "shadow takes a colour and an x and y offset");
             }
             logo.shadow = colour;
+        } else if (name == "tiles") {
+            if (count != 4 || !parseColour(words[1], slotFor(logo.tileColours[0])) ||
+                !parseColour(words[2], slotFor(logo.tileColours[1])) ||
+                !parseInt(words[3], logo.tilesPerSide) || logo.tilesPerSide <= 0 ||
+                logo.tilesPerSide > logo.width || logo.tilesPerSide > logo.height) {
+                return lineError(line.number, "tiles takes two colours and a count per side");
+            }
+        } else if (name == "border") {
+            if (count != 2 || !parseColour(words[1], slotFor(logo.border)))
+                return lineError(line.number, "expected one RRGGBB colour");
         } else if (name == "line") {
             LetterLine letters;
             if (count != 5 || !parseInt(words[1], letters.top) ||
@@ -157,8 +177,9 @@ std::string parseLogoSource(std::string_view text, LogoSource& logo) {
     return {};
 }
 
-// Even-odd test of a point against one polygon. Pixel centres lie on odd multiples of half a
-// pixel and points on whole pixels, so a centre never shares a y with a vertex.
+// Even-odd test of a point against one polygon. An edge counts for centres whose y lies from
+// its smaller end's y (included) to its larger end's (excluded), so a centre level with a
+// vertex (possible once a drawing is scaled) meets the two edges there once between them.
 bool contains(const std::vector<Point>& polygon, int64_t px, int64_t py) {
     bool inside = false;
     const std::size_t n = polygon.size();
@@ -203,14 +224,46 @@ std::vector<uint8_t> ringAround(const std::vector<uint8_t>& inner, int width, in
     return ring;
 }
 
-}  // namespace
+// Scales the drawing to `width` pixels across: points, letter rows, the picture's height and
+// the shadow's offset (at least one pixel where the source has one). Rings, the highlight and
+// the border stay one pixel wide, as they are at every size.
+void scaleLogo(LogoSource& logo, int width) {
+    const int from = logo.width;
+    auto scaled = [&](int64_t value) { return value * width / from; };
+    auto offset = [&](int value) {
+        const int pixels = (value * width + from / 2) / from;
+        return value != 0 && pixels == 0 ? (value > 0 ? 1 : -1) : pixels;
+    };
+    for (LetterLine& letters : logo.lines) {
+        letters.top = static_cast<int>(scaled(letters.top));
+        letters.base = std::max(letters.top + 1, static_cast<int>(scaled(letters.base)));
+        for (auto& polygon : letters.polygons) {
+            for (Point& point : polygon) point = {scaled(point.x), scaled(point.y)};
+        }
+    }
+    logo.shadowX = offset(logo.shadowX);
+    logo.shadowY = offset(logo.shadowY);
+    logo.height = std::max(1, static_cast<int>(scaled(logo.height)));
+    logo.width = width;
+}
 
-Picture16Result buildLogo(std::string_view source) {
-    Picture16Result result;
-    LogoSource logo;
-    result.error = parseLogoSource(source, logo);
-    if (!result.error.empty()) return result;
+// The ground: the chequer of `tiles` under everything else, or transparent; and the frame of
+// `border` (its corner pixels left clear) over everything, the tile's edge that nothing crosses.
+uint16_t groundAt(const LogoSource& logo, int x, int y) {
+    const int width = logo.width;
+    const int height = logo.height;
+    const bool corner = (x == 0 || x == width - 1) && (y == 0 || y == height - 1);
+    if (logo.border && corner) return 0;
+    if (logo.border && (x == 0 || y == 0 || x == width - 1 || y == height - 1))
+        return packOpaque(logo.border->red, logo.border->green, logo.border->blue);
+    if (!logo.tileColours[0]) return 0;
+    const int column = x * logo.tilesPerSide / width;
+    const int row = y * logo.tilesPerSide / height;
+    const Rgb& c = *logo.tileColours[(column + row) % 2];
+    return packOpaque(c.red, c.green, c.blue);
+}
 
+Picture16 drawLogo(const LogoSource& logo) {
     const int width = logo.width;
     const int height = logo.height;
     const std::size_t count = static_cast<std::size_t>(width) * height;
@@ -244,7 +297,7 @@ Picture16Result buildLogo(std::string_view source) {
         for (std::size_t i = 0; i < count; ++i) body[i] |= rim[i];
     }
 
-    Picture16& picture = result.picture;
+    Picture16 picture;
     picture.width = width;
     picture.height = height;
     picture.pixels.assign(count, 0);
@@ -272,7 +325,34 @@ Picture16Result buildLogo(std::string_view source) {
                         packOpaque(logo.shadow->red, logo.shadow->green, logo.shadow->blue);
                 }
             }
+            const bool edge = x == 0 || y == 0 || x == width - 1 || y == height - 1;
+            if (picture.pixels[i] == 0 || (logo.border && edge))
+                picture.pixels[i] = groundAt(logo, x, y);
         }
     }
+    return picture;
+}
+
+}  // namespace
+
+Picture16Result buildLogo(std::string_view source) {
+    Picture16Result result;
+    LogoSource logo;
+    result.error = parseLogoSource(source, logo);
+    if (result.error.empty()) result.picture = drawLogo(logo);
+    return result;
+}
+
+Picture16Result buildLogoScaled(std::string_view source, int width) {
+    Picture16Result result;
+    LogoSource logo;
+    result.error = parseLogoSource(source, logo);
+    if (!result.error.empty()) return result;
+    if (width < 1 || width > 4096) {
+        result.error = "the width to draw at is 1 to 4096 pixels";
+        return result;
+    }
+    scaleLogo(logo, width);
+    result.picture = drawLogo(logo);
     return result;
 }

@@ -14,6 +14,10 @@
 //                             to BASE (second colour); BASE is also the line the slant pivots on
 //   origin X Y                offset added to the points of the polygons that follow
 //   poly X,Y X,Y X,Y ...      a polygon of the current line (at least three points)
+//   tiles RRGGBB RRGGBB N     a ground of N x N tiles in the two colours, chequered, the first
+//                             at the top left (without it the ground is transparent)
+//   border RRGGBB             a 1-pixel frame round the picture's edge, over everything else,
+//                             its corners left clear
 // Within a line the polygons combine by the even-odd rule, so a polygon inside another cuts a
 // hole (the counters of A, O and R). A pixel is inside when its centre is.
 #pragma once
@@ -23,3 +27,9 @@
 #include <string_view>
 
 Picture16Result buildLogo(std::string_view source);
+
+// The same drawing at another size, `width` pixels across (the height in proportion): the
+// polygons, the lines' rows and the shadow's offset are scaled, while the highlight, outline,
+// rim and border stay one pixel wide, so that every size is drawn pixel for pixel rather than
+// resampled.
+Picture16Result buildLogoScaled(std::string_view source, int width);
