@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "embedded_assets.h"
+#include "gfx/fail.h"
 #include "gfx/text_renderer.h"
 
 namespace {
@@ -144,12 +145,11 @@ void stepTextPages(TextPager& pager, double now, ScreenLayout screen) {
 }
 
 void createPageDrawing(PageDrawing& drawing) {
-    int32_t largest = 0;
     for (int32_t page = 0; page < textPageCount; ++page) {
-        const int32_t quads = countGlyphQuads(textPages[page]);
-        if (quads > largest) largest = quads;
+        if (layersPerPage * countGlyphQuads(textPages[page]) > textBatchQuads)
+            fail("a text page has more glyphs than a text batch holds");
     }
-    createTextBatch(drawing.batch, layersPerPage * largest);
+    createTextBatch(drawing.batch);
     drawing.text = nullptr;
 }
 
