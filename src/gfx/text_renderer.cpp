@@ -11,6 +11,8 @@
 namespace {
 
 constexpr int32_t fontColumns = 32;
+constexpr int32_t cellWidth = TextRenderer::glyphWidth;
+constexpr int32_t cellHeight = TextRenderer::glyphHeight;
 
 // Every batch draws at most textBatchQuads quads, with the same indices.
 static_assert(4 * textBatchQuads <= 65536, "the indices are 16-bit");
@@ -56,16 +58,15 @@ void findGlyphBoxes(GlyphBox (&boxes)[glyphCount], const DecodedImage& sheet) {
     const int32_t width = sheet.width;
     const int32_t height = sheet.height;
     const unsigned char* pixels = sheet.pixels.get();
-    const int32_t rows = height / glyphCellHeight;
+    const int32_t rows = height / cellHeight;
     for (int32_t j = 0; j < glyphCount; ++j) {
         const int32_t column = j % fontColumns;
         const int32_t row = (j / fontColumns) % rows;
-        int32_t left = glyphCellWidth, right = 0, top = glyphCellHeight, bottom = 0;
-        for (int32_t y = 0; y < glyphCellHeight; ++y) {
-            const int32_t sheetRow =
-                height - 1 - (row * glyphCellHeight + y);  // counted from the top
-            for (int32_t x = 0; x < glyphCellWidth; ++x) {
-                if (pixels[(sheetRow * width + column * glyphCellWidth + x) * 4 + 3] == 0) continue;
+        int32_t left = cellWidth, right = 0, top = cellHeight, bottom = 0;
+        for (int32_t y = 0; y < cellHeight; ++y) {
+            const int32_t sheetRow = height - 1 - (row * cellHeight + y);  // counted from the top
+            for (int32_t x = 0; x < cellWidth; ++x) {
+                if (pixels[(sheetRow * width + column * cellWidth + x) * 4 + 3] == 0) continue;
                 if (x < left) left = x;
                 if (x + 1 > right) right = x + 1;
                 if (y < top) top = y;
@@ -78,9 +79,9 @@ void findGlyphBoxes(GlyphBox (&boxes)[glyphCount], const DecodedImage& sheet) {
             continue;
         }
         box.left = static_cast<uint8_t>(left > 0 ? left - 1 : 0);
-        box.right = static_cast<uint8_t>(right < glyphCellWidth ? right + 1 : glyphCellWidth);
+        box.right = static_cast<uint8_t>(right < cellWidth ? right + 1 : cellWidth);
         box.top = static_cast<uint8_t>(top > 0 ? top - 1 : 0);
-        box.bottom = static_cast<uint8_t>(bottom < glyphCellHeight ? bottom + 1 : glyphCellHeight);
+        box.bottom = static_cast<uint8_t>(bottom < cellHeight ? bottom + 1 : cellHeight);
     }
 }
 
@@ -88,8 +89,8 @@ void findGlyphBoxes(GlyphBox (&boxes)[glyphCount], const DecodedImage& sheet) {
 // of them, and uploads as many of the rest as the batch holds.
 void layOutTextBatch(const TextRenderer& r, TextBatch& batch, const char* text, Vec2 scale,
                      const TextLayer* layers, int32_t layerCount, int32_t skip) {
-    const float advance = static_cast<float>(r.glyphWidth) * scale.x;
-    const float lineHeight = static_cast<float>(r.glyphHeight) * scale.y;
+    const float advance = static_cast<float>(cellWidth) * scale.x;
+    const float lineHeight = static_cast<float>(cellHeight) * scale.y;
     const float inverseWidth = 1.0f / static_cast<float>(r.font.width);
     const float inverseHeight = 1.0f / static_cast<float>(r.font.height);
     int32_t skipped = 0;
@@ -108,8 +109,8 @@ void layOutTextBatch(const TextRenderer& r, TextBatch& batch, const char* text, 
             // coordinates in the sheet (v = 1 at its top).
             const float left = l.position.x + penX;
             const float top = l.position.y + penY;
-            const float cellX = static_cast<float>(glyphCellWidth * (c % fontColumns));
-            const float cellY = static_cast<float>(glyphCellHeight * (c / fontColumns));
+            const float cellX = static_cast<float>(cellWidth * (c % fontColumns));
+            const float cellY = static_cast<float>(cellHeight * (c / fontColumns));
             const float x0 = left + static_cast<float>(box.left) * scale.x;
             const float x1 = left + static_cast<float>(box.right) * scale.x;
             const float y0 = top + static_cast<float>(box.top) * scale.y;
@@ -145,8 +146,6 @@ void createTextRenderer(TextRenderer& r, const unsigned char* fontData, std::siz
     const DecodedImage sheet = decodeImage(fontData, size);
     r.font = createTexture(sheet, GL_REPEAT, GL_REPEAT);
     if (r.font.id == 0) fail("cannot load the font texture");
-    r.glyphWidth = glyphCellWidth;
-    r.glyphHeight = glyphCellHeight;
     findGlyphBoxes(r.glyphBoxes, sheet);
     createProgram(r.program, textBatchVertexSource, textBatchFragmentSource);
     r.projection = findUniform(r.program, "projection");

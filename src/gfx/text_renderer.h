@@ -20,9 +20,6 @@
 #include "gfx/texture.h"
 
 constexpr int32_t glyphCount = 256;
-// One glyph cell of the font sheet, in sheet pixels: the advance and line height at scale 1.
-constexpr uint8_t glyphCellWidth = 10;
-constexpr uint8_t glyphCellHeight = 16;
 
 // Glyph quads one batch holds. A page of the show, shadow and text, needs fewer than 400;
 // drawText lays a longer text out in runs of this many.
@@ -62,9 +59,10 @@ struct TextBatch {
 };
 
 struct TextRenderer {
-    Texture font;             // repeat on both axes; bound on texture unit 1 for good
-    uint8_t glyphWidth = 0;   // 10
-    uint8_t glyphHeight = 0;  // 16
+    // One glyph cell of the font sheet, in sheet pixels: the advance and line height at scale 1.
+    static constexpr uint8_t glyphWidth = 10;
+    static constexpr uint8_t glyphHeight = 16;
+    Texture font;  // repeat on both axes; bound on texture unit 1 for good
     GlyphBox glyphBoxes[glyphCount];
     ShaderProgram program;  // draws every batch
     CachedUniform projection;

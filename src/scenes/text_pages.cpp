@@ -45,7 +45,7 @@ bool pageDrawingIsCurrent(const PageDrawing& drawing, const TextPager& pager) {
 // Shadow and text at rest; the slide moves both. The shadow sits a third of a glyph width
 // right and down, whatever the scale.
 void layOutPageDrawing(PageDrawing& drawing, const TextPager& pager, const TextRenderer& renderer) {
-    const double shadowShift = renderer.glyphWidth / 3.0;
+    const double shadowShift = TextRenderer::glyphWidth / 3.0;
     const TextLayer layers[layersPerPage] = {
         {{static_cast<float>(pager.textOrigin.x + shadowShift),
           static_cast<float>(pager.textOrigin.y + shadowShift)},
@@ -100,9 +100,9 @@ void centreShownPage(TextPager& pager, ScreenLayout screen) {
     const PageExtent extent = measurePage(pager.shownText);
     // The block height counts line feeds, not lines, so a page sits half a line below centre.
     const double blockWidth =
-        static_cast<double>(extent.longestLine) * glyphCellWidth * pager.textScale.x;
+        static_cast<double>(extent.longestLine) * TextRenderer::glyphWidth * pager.textScale.x;
     const double blockHeight =
-        static_cast<double>(extent.lineFeeds) * glyphCellHeight * pager.textScale.y;
+        static_cast<double>(extent.lineFeeds) * TextRenderer::glyphHeight * pager.textScale.y;
     pager.textOrigin = {static_cast<float>((screen.width - blockWidth) / 2.0),
                         static_cast<float>((screen.height - blockHeight) / 2.0)};
 }
