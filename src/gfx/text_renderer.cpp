@@ -85,10 +85,11 @@ void findGlyphBoxes(GlyphBox (&boxes)[glyphCount], const DecodedImage& sheet) {
     }
 }
 
-// Lays out the glyph quads of the layers as fillTextBatch does, leaving out the first `skip`
-// of them, and uploads as many of the rest as the batch holds.
-void layOutTextBatch(const TextRenderer& r, TextBatch& batch, const char* text, Vec2 scale,
-                     const TextLayer* layers, int32_t layerCount, int32_t skip) {
+// fillTextBatch from the layers' quad `firstQuad` on (counted over every layer, blank cells not
+// counted): the quads before it are left out, and as many after it as the batch holds are
+// uploaded.
+void fillTextBatchFrom(const TextRenderer& r, TextBatch& batch, const char* text, Vec2 scale,
+                       const TextLayer* layers, int32_t layerCount, int32_t firstQuad) {
     const float advance = static_cast<float>(cellWidth) * scale.x;
     const float lineHeight = static_cast<float>(cellHeight) * scale.y;
     const float inverseWidth = 1.0f / static_cast<float>(r.font.width);
@@ -101,7 +102,7 @@ void layOutTextBatch(const TextRenderer& r, TextBatch& batch, const char* text, 
         walkGlyphs(text, advance, lineHeight, [&](unsigned char c, float penX, float penY) {
             const GlyphBox& box = r.glyphBoxes[c];
             if (quads == textBatchQuads || box.left == box.right) return;
-            if (skipped < skip) {
+            if (skipped < firstQuad) {
                 ++skipped;
                 return;
             }
@@ -170,7 +171,7 @@ void drawText(TextRenderer& r, const char* text, Vec2 position, Vec4 colour, Vec
     // laid out over it.
     const TextLayer layer = {position, colour};
     for (int32_t drawn = 0;; drawn += textBatchQuads) {
-        layOutTextBatch(r, r.batch, text, scale, &layer, 1, drawn);
+        fillTextBatchFrom(r, r.batch, text, scale, &layer, 1, drawn);
         drawTextBatch(r, r.batch, {0.0f, 0.0f}, screen);
         if (r.batch.quadCount < textBatchQuads) return;
     }
@@ -192,7 +193,7 @@ void createTextBatch(TextBatch& batch) {
 
 void fillTextBatch(const TextRenderer& r, TextBatch& batch, const char* text, Vec2 scale,
                    const TextLayer* layers, int32_t layerCount) {
-    layOutTextBatch(r, batch, text, scale, layers, layerCount, 0);
+    fillTextBatchFrom(r, batch, text, scale, layers, layerCount, 0);
 }
 
 void drawTextBatch(TextRenderer& r, const TextBatch& batch, Vec2 shift, ScreenLayout screen) {
