@@ -1,9 +1,9 @@
 // The GLSL sources compiled into the program, without a version line.
 #pragma once
 
-extern const char texturedQuadVertexSource[];    // texturedQuad.vert: text, logo, badge
+extern const char texturedQuadVertexSource[];    // texturedQuad.vert: logo, badge
 extern const char texturedQuadFragmentSource[];  // texturedQuad.frag
-extern const char textBatchVertexSource[];       // textBatch.vert: a whole text page in one draw
+extern const char textBatchVertexSource[];       // textBatch.vert: every text, a page in one draw
 extern const char textBatchFragmentSource[];     // textBatch.frag
 extern const char floorVertexSource[];           // floor.vert: the chequered floor
 extern const char floorFragmentSource[];         // floor.frag

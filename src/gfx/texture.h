@@ -8,13 +8,18 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "gfx/image_decoder.h"
+
 struct Texture {
     int32_t width = 0;
     int32_t height = 0;
     GLuint id = 0;  // 0 = none
 };
 
-// A new texture (never released), or one with id 0 when the data is not a readable BMP or no
-// texture name could be made. Prints nothing. Leaves GL_TEXTURE_2D of the active unit bound to 0.
-// `size` is the file's byte count (a larger size reads the same).
+// A new texture (never released) holding `image`, or one with id 0 when the image has no pixels
+// or no texture name could be made. Prints nothing. Leaves GL_TEXTURE_2D of the active unit
+// bound to 0.
+Texture createTexture(const DecodedImage& image, GLenum wrapS, GLenum wrapT);
+
+// The same from the bytes of a BMP file (`size` its byte count), decoded for the upload only.
 Texture createTexture(const unsigned char* data, std::size_t size, GLenum wrapS, GLenum wrapT);

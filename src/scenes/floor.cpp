@@ -53,16 +53,9 @@ void fillFloorMesh(FloorMesh& floor) {
                 v[4] = colours[k].y;
                 v[5] = colours[k].z;
             }
-            const uint16_t first = static_cast<uint16_t>(square * 4);
-            const uint16_t quad[6] = {first,
-                                      static_cast<uint16_t>(first + 1),
-                                      static_cast<uint16_t>(first + 2),
-                                      static_cast<uint16_t>(first + 2),
-                                      static_cast<uint16_t>(first + 3),
-                                      first};
-            for (int32_t i = 0; i < 6; ++i) floor.indices[square * 6 + i] = quad[i];
         }
     }
+    fillQuadIndices(floor.indices, floorSquareCount);
 }
 
 void createFloor(Floor& floor) {

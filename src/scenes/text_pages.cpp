@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "embedded_assets.h"
+#include "gfx/fail.h"
 #include "gfx/text_renderer.h"
 
 namespace {
@@ -44,7 +45,7 @@ bool pageDrawingIsCurrent(const PageDrawing& drawing, const TextPager& pager) {
 // Shadow and text at rest; the slide moves both. The shadow sits a third of a glyph width
 // right and down, whatever the scale.
 void layOutPageDrawing(PageDrawing& drawing, const TextPager& pager, const TextRenderer& renderer) {
-    const double shadowShift = renderer.glyphWidth / 3.0;
+    const double shadowShift = TextRenderer::glyphWidth / 3.0;
     const TextLayer layers[layersPerPage] = {
         {{static_cast<float>(pager.textOrigin.x + shadowShift),
           static_cast<float>(pager.textOrigin.y + shadowShift)},
@@ -99,9 +100,9 @@ void centreShownPage(TextPager& pager, ScreenLayout screen) {
     const PageExtent extent = measurePage(pager.shownText);
     // The block height counts line feeds, not lines, so a page sits half a line below centre.
     const double blockWidth =
-        static_cast<double>(extent.longestLine) * glyphCellWidth * pager.textScale.x;
+        static_cast<double>(extent.longestLine) * TextRenderer::glyphWidth * pager.textScale.x;
     const double blockHeight =
-        static_cast<double>(extent.lineFeeds) * glyphCellHeight * pager.textScale.y;
+        static_cast<double>(extent.lineFeeds) * TextRenderer::glyphHeight * pager.textScale.y;
     pager.textOrigin = {static_cast<float>((screen.width - blockWidth) / 2.0),
                         static_cast<float>((screen.height - blockHeight) / 2.0)};
 }
@@ -144,12 +145,11 @@ void stepTextPages(TextPager& pager, double now, ScreenLayout screen) {
 }
 
 void createPageDrawing(PageDrawing& drawing) {
-    int32_t largest = 0;
     for (int32_t page = 0; page < textPageCount; ++page) {
-        const int32_t quads = countGlyphQuads(textPages[page]);
-        if (quads > largest) largest = quads;
+        if (layersPerPage * countGlyphQuads(textPages[page]) > textBatchQuads)
+            fail("a text page has more glyphs than a text batch holds");
     }
-    createTextBatch(drawing.batch, layersPerPage * largest);
+    createTextBatch(drawing.batch);
     drawing.text = nullptr;
 }
 

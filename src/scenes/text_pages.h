@@ -56,7 +56,9 @@ struct PageDrawing {
     Vec2 scale;
 };
 
-// Buffers for the largest page. Needs GL; called once when the main scene is created.
+// The batch every page is laid out in. Ends the process through fail() when a page has more
+// glyphs, shadow and text, than a batch holds. Needs GL; called once when the main scene is
+// created.
 void createPageDrawing(PageDrawing& drawing);
 
 // The shown page in one draw. Its glyph quads are laid out again only when the shown page, its

@@ -78,7 +78,7 @@ const Vec4 white = {1.0f, 1.0f, 1.0f, 1.0f};
 
 TEST_F(TextBatchTest, DrawsTheSamePixelsAsDrawTextLayerAfterLayer) {
     TextBatch batch;
-    createTextBatch(batch, 200);
+    createTextBatch(batch);
     const struct {
         const char* what;
         const char* text;
@@ -132,15 +132,21 @@ TEST_F(TextBatchTest, DrawsTheSamePixelsAsDrawTextLayerAfterLayer) {
 
 TEST_F(TextBatchTest, FollowsTheScreenSizeAndLeavesOutQuadsBeyondItsCapacity) {
     TextBatch batch;
-    createTextBatch(batch, 3);
+    createTextBatch(batch);
     const std::vector<TextLayer> layer = {{{20.0f, 20.0f}, white}};
     // A screen of half the window's size: everything is drawn twice as large.
     const ScreenLayout half = {testWindowWidth / 2, testWindowHeight / 2, 1};
-    const std::vector<uint8_t> want =
-        drawnByDrawText("ABC", {1.0f, 1.0f}, layer, {5.0f, 0.0f}, half);
+    EXPECT_EQ(compare(drawnByDrawText("ABC", {1.0f, 1.0f}, layer, {5.0f, 0.0f}, half),
+                      drawnByBatch(batch, "ABC", {1.0f, 1.0f}, layer, {5.0f, 0.0f}, half)),
+              "");
+
+    // A full batch of '#' in lines of 60, then "ABC" on a line of its own: left out.
+    std::string full;
+    for (int32_t glyph = 0; glyph < textBatchQuads; ++glyph) full += glyph % 60 == 59 ? "#\n" : "#";
+    const std::vector<uint8_t> want = drawnByDrawText(full.c_str(), {1.0f, 1.0f}, layer, {});
     const std::vector<uint8_t> got =
-        drawnByBatch(batch, "ABCDEF", {1.0f, 1.0f}, layer, {5.0f, 0.0f}, half);
-    EXPECT_EQ(batch.quadCount, 3);
+        drawnByBatch(batch, (full + "\nABC").c_str(), {1.0f, 1.0f}, layer, {});
+    EXPECT_EQ(batch.quadCount, textBatchQuads);
     EXPECT_EQ(compare(want, got), "");
 }
 

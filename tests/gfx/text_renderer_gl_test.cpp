@@ -130,6 +130,24 @@ TEST_F(TextRendererTest, LaysOutGlyphsWithScaleAdvanceAndLineBreaks) {
     expectWindow(expectedImage({{'A', 0, 0}, {'B', 1, 0}}, 7, 300, 3, 1, shown), "scale 3 x 1");
 }
 
+// Glyphs beyond what one batch holds are drawn too, in the cells that follow.
+TEST_F(TextRendererTest, DrawsATextOfMoreGlyphsThanABatchHolds) {
+    constexpr int32_t perLine = 60;
+    std::string text;
+    std::vector<Cell> cells;
+    for (int32_t i = 0; i < 2 * textBatchQuads + 100; ++i) {
+        const int32_t glyph = i % 3 == 0 ? 'B' : 'A';
+        text += static_cast<char>(glyph);
+        if (i % perLine == perLine - 1) text += '\n';
+        cells.push_back({glyph, i % perLine, i / perLine});
+    }
+    clear();
+    drawText(renderer(), text.c_str(), {10.0f, 10.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f},
+             testScreen);
+    expectWindow(expectedImage(cells, 10, 10, 1, 1, {255, 255, 255}),
+                 std::to_string(cells.size()) + " glyphs");
+}
+
 TEST_F(TextRendererTest, ColourMultipliesGlyphsAndLowAlphaHidesThem) {
     const struct {
         Vec4 colour;
@@ -186,7 +204,7 @@ TEST_F(TextRendererTest, LeavesItsProgramVertexArrayAndFontBoundEvenWhenNothingI
     glGetIntegerv(GL_CURRENT_PROGRAM, &value);
     EXPECT_EQ(static_cast<GLuint>(value), r.program.id);
     glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &value);
-    EXPECT_EQ(static_cast<GLuint>(value), r.mesh.vao);
+    EXPECT_EQ(static_cast<GLuint>(value), r.batch.mesh.vao);
     glGetIntegerv(GL_ACTIVE_TEXTURE, &value);
     EXPECT_EQ(value, GL_TEXTURE0);
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &value);

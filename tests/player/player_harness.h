@@ -37,25 +37,19 @@ inline void PrintTo(const RowStart& r, std::ostream* os) {
     *os << "{frame " << r.frame << ", order " << r.order << ", row " << r.row << "}";
 }
 
-// The shortest tick, at tempo 255 (44100 x 125 / 255 / 50 frames): no row lasts less.
-constexpr int32_t shortestTickFrames = 432;
-
-// Renders `frames` frames through the render path that notes row starts, and reads every note
-// back from its ring. A call of one shortest tick holds at most one row start, so the newest
-// note after each call is the only one it can have added.
+// Renders `frames` frames through the render path that notes row starts, and lists every row
+// start it notes.
 inline std::vector<RowStart> collectRowStarts(ModulePlayer& player, int64_t frames) {
     auto ring = std::make_unique<RowStartRing>();  // zeroed: no notes
     std::vector<RowStart> starts;
-    std::vector<int16_t> buffer(2 * shortestTickFrames);
-    for (int64_t done = 0; done < frames; done += shortestTickFrames) {
-        const auto count =
-            static_cast<int32_t>(std::min<int64_t>(shortestTickFrames, frames - done));
-        renderFramesNotingRows(player, buffer.data(), count, *ring);
-        const int64_t latest = latestRowStart(*ring);
-        if (latest < done) continue;
-        RowStart start{latest, -1, -1};
-        EXPECT_TRUE(findRowAt(*ring, latest, start.order, start.row));
-        starts.push_back(start);
+    constexpr int32_t callFrames = 4096;
+    std::vector<int16_t> buffer(2 * callFrames);
+    for (int64_t done = 0; done < frames; done += callFrames) {
+        const auto count = static_cast<int32_t>(std::min<int64_t>(callFrames, frames - done));
+        renderFramesListingRows(player, buffer.data(), count, *ring,
+                                [&](int64_t frame, int32_t order, int32_t row) {
+                                    starts.push_back({frame, order, row});
+                                });
     }
     return starts;
 }

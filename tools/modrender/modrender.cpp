@@ -2,12 +2,14 @@
 //
 //   modrender [--module FILE] [--seconds S | --frames N] [--chunk N] [--wav OUT.wav] [--positions]
 //
-// Renders in calls of --chunk frames (default 1024). --wav writes the frames as 16-bit stereo
-// 44100 Hz WAV; --positions prints "FRAME ORDER ROW" for every row start, FRAME being the
+// Renders as the program does, through the render path that notes where each row starts, in
+// calls of --chunk frames (default 1024). --wav writes the frames as 16-bit stereo 44100 Hz WAV;
+// --positions prints "FRAME ORDER ROW" for every row start as it is noted, FRAME being the
 // output frame that ran the row's first tick. Without --module the embedded song is played
 // (when the build has one). Exit status: 0 done, 1 unsupported module, 2 usage error or a file
 // that cannot be read or written.
 #include "player/module_player.h"
+#include "player/row_starts.h"
 
 #include <cerrno>
 #include <cmath>
@@ -168,26 +170,21 @@ int main(int argc, char** argv) {
         writeWavHeader(wav, options.frames);
     }
 
-    // With --positions the calls are also cut where a tick is due, so that the player's
-    // position can be read just before the frame that starts each row.
     std::vector<int16_t> buffer(2 * static_cast<std::size_t>(options.chunk));
+    RowStartRing ring{};
+    const auto printRowStart = [](int64_t frame, int32_t orderIndex, int32_t row) {
+        std::printf("%lld %d %d\n", static_cast<long long>(frame), orderIndex, row);
+    };
     int64_t done = 0;
     while (done < options.frames) {
-        int64_t count = options.chunk;
-        if (options.frames - done < count) count = options.frames - done;
+        const auto count = static_cast<int32_t>(
+            options.frames - done < options.chunk ? options.frames - done : options.chunk);
         if (options.positions) {
-            if (player.samplesToTick == 0) {
-                if (player.tick == 0)
-                    std::printf("%lld %d %d\n", static_cast<long long>(done),
-                                player.orderIndex.load(std::memory_order_relaxed),
-                                player.row.load(std::memory_order_relaxed));
-                count = 1;
-            } else if (player.samplesToTick < count) {
-                count = player.samplesToTick;
-            }
+            renderFramesListingRows(player, buffer.data(), count, ring, printRowStart);
+        } else {
+            renderFramesNotingRows(player, buffer.data(), count, ring);
         }
-        mixFrames(player, buffer.data(), static_cast<int32_t>(count));
-        if (wav != nullptr) writeSamples(wav, buffer.data(), static_cast<int32_t>(2 * count));
+        if (wav != nullptr) writeSamples(wav, buffer.data(), 2 * count);
         done += count;
     }
     if (wav != nullptr && std::fclose(wav) != 0) {
