@@ -8,5 +8,6 @@ struct DisplayState;
 
 // The clock (glfwGetTime), the display's size and layout change (taken), then whether the
 // stream plays and, only if it does, the order index and row the listener hears as the frame
-// appears (the published player's own position until the stream can say what it plays).
-FrameInputs sampleFrameInputs(DisplayState& display);
+// appears, `lookAhead` seconds from now (the published player's own position until the stream
+// can say what it plays).
+FrameInputs sampleFrameInputs(DisplayState& display, double lookAhead);
