@@ -1,6 +1,7 @@
-/* Preloaded by process_cpu.sh only: wraps glfwSwapBuffers and keeps the number of presented
- * frames in the file named by SWAP_COUNT_FILE, rewritten at most ten times a second, so that
- * the script can read how many frames a running program has presented so far. */
+/* Preloaded by the frame_pace scenario and bench/scenes/process_cpu.sh: wraps glfwSwapBuffers
+ * and keeps the number of presented frames in the file named by SWAP_COUNT_FILE, rewritten at
+ * most ten times a second with the CLOCK_MONOTONIC time of the count ("COUNT SECONDS"), so that
+ * a script can read how many frames a running program has presented so far. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdio.h>
