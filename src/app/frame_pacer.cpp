@@ -131,7 +131,7 @@ void startFramePacer(FramePacer& pacer, GLFWwindow* window, int refreshRate) {
     askNextTick(pacer);
 }
 
-double awaitRefresh(FramePacer& pacer) {
+PictureOutlook awaitRefresh(FramePacer& pacer) {
     pacer.lastTick = nextTick(pacer);
     return beginPicture(pacer.presentation, pacer.lastTick, secondsNow());
 }

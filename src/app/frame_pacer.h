@@ -35,9 +35,9 @@ void startFramePacer(FramePacer& pacer, GLFWwindow* window, int refreshRate);
 
 // Waits for the display's next refresh after the last picture was sampled (not at all when it
 // has come), notes the last picture's latency, asks for the next refresh and notes now as the
-// sampling moment of the picture about to be drawn. Returns that picture's look-ahead: how
-// long after now it will be seen, in seconds.
-double awaitRefresh(FramePacer& pacer);
+// sampling moment of the picture about to be drawn. Returns when that picture will be seen and
+// the refresh period.
+PictureOutlook awaitRefresh(FramePacer& pacer);
 
 // Notes that the picture sampled at the last awaitRefresh has been swapped.
 void notePictureSwapped(FramePacer& pacer);

@@ -33,13 +33,14 @@ HeardClock heardClock;
 
 }  // namespace
 
-FrameInputs sampleFrameInputs(DisplayState& display, double lookAhead) {
+FrameInputs sampleFrameInputs(DisplayState& display, PictureOutlook outlook) {
     FrameInputs inputs = takeDisplayInputs(display, glfwGetTime());
     inputs.playing = isPlaying();
     if (!inputs.playing) return inputs;
     const ModulePlayer* player = activePlayer.load(std::memory_order_acquire);
     if (player == nullptr) return inputs;
     inputs.havePosition = true;
-    sampleHeardPosition(*player, heardClock, lookAhead, inputs);
+    sampleHeardPosition(*player, heardClock, showLookAhead(outlook.seenIn, outlook.refreshPeriod),
+                        inputs);
     return inputs;
 }

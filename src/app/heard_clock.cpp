@@ -4,6 +4,10 @@
 
 #include "audio/audio_output.h"
 
+double showLookAhead(double seenIn, double refreshPeriod) {
+    return seenIn + heardAfterSeenRefreshes * refreshPeriod;
+}
+
 int64_t seekHeardFrame(HeardClock& clock, double lookAhead, int64_t playedFrame) {
     const int64_t target = playedFrame + static_cast<int64_t>(lookAhead * audioFrameRate);
     clock.leastOutputFrame = std::max(target, clock.leastOutputFrame);

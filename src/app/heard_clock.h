@@ -5,9 +5,14 @@
 // second, counted from the stream's first), pictures are the frame loop's video frames.
 //
 // The output frame sought: a picture is seen some time after its position is sampled (it is
-// drawn, swapped, and, on a composited desktop, shown at the compositor's next repaint). The
-// frame loop measures that time, the look-ahead (presentation.h), and the output frame sought is
-// the one that will be played that long from now. Look-aheads vary from picture to picture, so
+// drawn, swapped, and, on a composited desktop, shown at the compositor's next repaint; the
+// frame loop measures that time, presentation.h), and stays on the screen for a refresh. The
+// opening's flashes take their colour at the next picture's clear: a flash row sampled for one
+// picture shows a refresh after that picture. So the row a picture is handed is the one heard
+// 1.5 refreshes after the picture is seen (showLookAhead): a flash then shows in the picture
+// nearest to its hit, at most half a refresh off, and a change the picture draws itself (the
+// main scene's entry) shows half a refresh to 1.5 refreshes early. Look-aheads vary from
+// picture to picture, so
 // one picture's target could fall before the previous one's; a row start between the two would
 // then be shown, taken back and shown again, and the opening counts every entry into a flash
 // row as a new flash. So the output frame sought never moves back.
@@ -34,11 +39,18 @@ struct SongPosition {
     bool operator==(const SongPosition&) const = default;
 };
 
-// The output frame whose row a picture seen `lookAhead` seconds from now shows, for a stream
+// Refreshes between the moment a picture is seen and the moment whose row it is handed.
+constexpr double heardAfterSeenRefreshes = 1.5;
+
+// How far ahead of its sampling a picture seen `seenIn` seconds from now looks for its row, on a
+// display refreshing every `refreshPeriod` seconds.
+double showLookAhead(double seenIn, double refreshPeriod);
+
+// The output frame whose row a picture looking `lookAhead` seconds ahead shows, for a stream
 // playing output frame `playedFrame` now. Notes the output frame in `clock` for the next call.
 int64_t seekHeardFrame(HeardClock& clock, double lookAhead, int64_t playedFrame);
 
-// The position a picture seen `lookAhead` seconds from now is handed: the row of `ring`
+// The position a picture looking `lookAhead` seconds ahead is handed: the row of `ring`
 // containing the output frame seekHeardFrame picks when the stream reports `playedFrame`, else
 // `player`, the player's own position. Updates `clock`.
 SongPosition chooseShowPosition(HeardClock& clock, double lookAhead,

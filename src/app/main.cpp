@@ -92,8 +92,8 @@ int main() {
     // is sampled as late as the picture allows.
     startFramePacer(pacer, display.window, display.videoMode ? display.videoMode->refreshRate : 0);
     while (!glfwWindowShouldClose(display.window)) {
-        const double lookAhead = awaitRefresh(pacer);
-        drawShowFrame(show, sampleFrameInputs(display, lookAhead));
+        const PictureOutlook outlook = awaitRefresh(pacer);
+        drawShowFrame(show, sampleFrameInputs(display, outlook));
         glfwSwapBuffers(display.window);
         notePictureSwapped(pacer);
         glfwPollEvents();

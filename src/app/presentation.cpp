@@ -50,15 +50,17 @@ double refreshPeriod(const PresentationState& state) {
     const int32_t oldest = (period.next + periodTickCount - period.held) % periodTickCount;
     const RefreshTick& last = period.ticks[newest];
     const RefreshTick& first = period.ticks[oldest];
-    return (last.time - first.time) / static_cast<double>(last.count - first.count);
+    const double measured =
+        (last.time - first.time) / static_cast<double>(last.count - first.count);
+    return std::min(measured, maxRefreshPeriod);
 }
 
-double beginPicture(PresentationState& state, RefreshTick tick, double sampled) {
+PictureOutlook beginPicture(PresentationState& state, RefreshTick tick, double sampled) {
     noteRefreshTick(state.period, tick);
     if (state.swapPending) noteLatency(state.latencies, visibleTime(state) - state.sampled);
     state.swapPending = false;
     state.sampled = sampled;
-    return lookAhead(state);
+    return {lookAhead(state), refreshPeriod(state)};
 }
 
 void endPicture(PresentationState& state, double swapped) {

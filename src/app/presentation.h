@@ -50,6 +50,10 @@ constexpr double compositorDelayPeriods = 1.5;
 // sound (a machine that stalls for seconds).
 constexpr double maxLookAheadSeconds = 0.1;
 
+// The longest period believed: a server that refreshes a window more slowly (Xwayland's, when
+// the compositor does not show it) is not pacing a picture anybody sees.
+constexpr double maxRefreshPeriod = 0.05;
+
 // What the frame loop knows of its display's presentation.
 struct PresentationState {
     bool composited = false;           // a compositor shows the window at its repaints
@@ -61,14 +65,21 @@ struct PresentationState {
     bool swapPending = false;  // not yet noted by endPicture
 };
 
+// What the frame loop foresees of a picture it is about to draw.
+struct PictureOutlook {
+    double seenIn = 0.0;         // seconds from its sampling until it is seen
+    double refreshPeriod = 0.0;  // seconds until the next picture replaces it
+};
+
 // A picture begins: `tick` is the refresh waited for, `sampled` the moment its song position is
-// sampled. Notes the last picture's latency (if it was swapped) and returns how long after
-// `sampled` this picture will be seen: the median of the last latencies, within
-// [0, maxLookAheadSeconds]; before any is noted, a composited display's delay, else 0.
-double beginPicture(PresentationState& state, RefreshTick tick, double sampled);
+// sampled. Notes the last picture's latency (if it was swapped) and returns when this picture
+// will be seen, `seenIn`: the median of the last latencies, within [0, maxLookAheadSeconds];
+// before any is noted, a composited display's delay, else 0.
+PictureOutlook beginPicture(PresentationState& state, RefreshTick tick, double sampled);
 
 // The picture's swap returned at `swapped`.
 void endPicture(PresentationState& state, double swapped);
 
-// The refresh period measured from the ticks, or the fallback until two have been noted.
+// The refresh period measured from the ticks (at most maxRefreshPeriod), or the fallback until
+// two have been noted.
 double refreshPeriod(const PresentationState& state);

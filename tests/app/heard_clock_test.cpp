@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -138,6 +139,37 @@ TEST(ShowPosition, HeardWhenTheStreamReportsThePlayersOwnOtherwiseNeverBackwards
             EXPECT_EQ(shown.orderIndex, step.shown.orderIndex) << "step " << i;
             EXPECT_EQ(shown.row, step.shown.row) << "step " << i;
         }
+    }
+}
+
+// Pictures at a steady 60 Hz, each seen 2 ms after its sampling, against a stream whose played
+// frame runs with the clock: for every phase of the pictures against the row start, the flash
+// (the picture after the first one handed the row, since a flash takes its colour at the next
+// clear) is seen within half a refresh of the moment the row is heard, and the first picture
+// handed the row (a change it draws itself) half a refresh to 1.5 refreshes before it.
+TEST(ShowPosition, AFlashIsSeenInThePictureNearestToItsHit) {
+    RowStartRing ring{};
+    renderRows(12, ring);
+    const double period = 1.0 / 60.0;
+    const double seenIn = 0.002;
+    const double heardRowStart = 5.0 * rowFrames / 44100.0;  // row 5, heard from time 0
+    for (int32_t phase = 0; phase < 40; ++phase) {
+        SCOPED_TRACE(phase);
+        HeardClock clock;
+        double firstSeen = -1.0;
+        for (double sampled = phase * period / 40.0; sampled < 1.0; sampled += period) {
+            const auto played = static_cast<int64_t>(sampled * 44100.0);
+            const SongPosition shown = chooseShowPosition(clock, showLookAhead(seenIn, period),
+                                                          played, ring, SongPosition{0, 11});
+            if (shown.row >= 5) {
+                firstSeen = sampled + seenIn;
+                break;
+            }
+        }
+        ASSERT_GE(firstSeen, 0.0);
+        EXPECT_LE(std::abs(firstSeen + period - heardRowStart), period / 2 + 1e-4);
+        EXPECT_GE(heardRowStart - firstSeen, period / 2 - 1e-4);
+        EXPECT_LE(heardRowStart - firstSeen, 1.5 * period + 1e-4);
     }
 }
 

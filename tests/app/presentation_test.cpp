@@ -110,7 +110,7 @@ std::vector<double> lookAheadErrors(const Timeline& timeline) {
     for (std::size_t i = 0; i < timeline.pictures.size(); ++i) {
         const RecordedPicture& picture = timeline.pictures[i];
         const RefreshTick tick{picture.waitedFor.count, picture.waitedFor.time / 1000.0};
-        const double lookAhead = beginPicture(state, tick, picture.sampled / 1000.0);
+        const double lookAhead = beginPicture(state, tick, picture.sampled / 1000.0).seenIn;
         endPicture(state, picture.swapped / 1000.0);
         const bool judged =
             picture.seen >= 0.0 && std::find(timeline.unjudged.begin(), timeline.unjudged.end(),
