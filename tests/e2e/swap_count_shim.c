@@ -28,8 +28,11 @@ void glfwSwapBuffers(GLFWwindow* window) {
     lastWrite = now;
     const char* path = getenv("SWAP_COUNT_FILE");
     if (!path) return;
-    FILE* out = fopen(path, "w");
+    /* Written beside and renamed over the file, so that a reader never sees it half written. */
+    char partial[4096];
+    if (snprintf(partial, sizeof partial, "%s.partial", path) >= (int)sizeof partial) return;
+    FILE* out = fopen(partial, "w");
     if (!out) return;
     fprintf(out, "%lld %.6f\n", swaps, now);
-    fclose(out);
+    if (fclose(out) == 0) rename(partial, path);
 }
