@@ -55,10 +55,14 @@ bool screenIsComposited(xcb_connection_t* connection, int screen) {
     return owned;
 }
 
-// Asks Present to notify the window's next refresh.
-void askNextTick(FramePacer& pacer) {
+// Asks Present to notify refresh `count` of the window, or its next one when `count` is 0. A
+// refresh that has passed by the time the server reads the request is notified at once, so a
+// loop that woke late, or drew for longer than a refresh, does not lose one more.
+void askTick(FramePacer& pacer, int64_t count) {
     ++pacer.serialAsked;
-    xcb_present_notify_msc(pacer.connection, pacer.window, pacer.serialAsked, 0, 1, 0);
+    const uint32_t divisor = count > 0 ? 0 : 1;
+    xcb_present_notify_msc(pacer.connection, pacer.window, pacer.serialAsked,
+                           static_cast<uint64_t>(count), divisor, 0);
     xcb_flush(pacer.connection);
 }
 
@@ -102,7 +106,7 @@ RefreshTick nextTick(FramePacer& pacer) {
         RefreshTick tick;
         if (receiveTick(pacer, secondsNow() + wait, tick)) {
             pacer.missedTicks = 0;
-            askNextTick(pacer);
+            askTick(pacer, tick.count + 1);
             return tick;
         }
         ++pacer.missedTicks;
@@ -128,7 +132,7 @@ void startFramePacer(FramePacer& pacer, GLFWwindow* window, int refreshRate) {
     pacer.ticks = xcb_register_for_special_xge(pacer.connection, &xcb_present_id, eventId, nullptr);
     xcb_present_select_input(pacer.connection, eventId, pacer.window,
                              XCB_PRESENT_EVENT_MASK_COMPLETE_NOTIFY);
-    askNextTick(pacer);
+    askTick(pacer, 0);
 }
 
 PictureOutlook awaitRefresh(FramePacer& pacer) {
