@@ -5,7 +5,8 @@
 # the same time, each fullscreen on a private Xvfb of that size, playing through one private
 # PulseAudio daemon, so that the machine's other load falls on both. The figures cover SECONDS
 # seconds from 10 s on (the main scene starts at about 7.7 s). Frames are counted by
-# swap_count_shim. Printed, never asserted.
+# swap_count_shim. On a busy machine a program that does not limit its frames gets only the
+# cores left over: CPU a frame is the figure that load changes least. Printed, never asserted.
 #   bench/scenes/frame_pace.sh OTHER_INTRO [BUILD_DIR] [SECONDS]   (defaults: build/release, 20)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -67,9 +68,9 @@ measure() {
       BEGIN {
         split(b, tb, " "); split(a, ta, " "); split(fb, f0, " "); split(fa, f1, " ")
         label = name == "this" ? "this build" : "other"
-        printf "  %-9s  %-10s %6.2f s CPU per s of show, %6.1f frames/s; its X server %5.2f s/s\n",
-               size, label, (ta[1] - tb[1]) / hz / s, (f1[1] - f0[1]) / (f1[2] - f0[2]),
-               (ta[2] - tb[2]) / hz / s }'
+        cpu = (ta[1] - tb[1]) / hz / s; fps = (f1[1] - f0[1]) / (f1[2] - f0[2])
+        printf "  %-9s  %-10s %5.2f s CPU per s of show, %6.1f frames/s, %5.1f ms CPU a frame; its X server %4.2f s/s\n",
+               size, label, cpu, fps, 1000 * cpu / fps, (ta[2] - tb[2]) / hz / s }'
   done
   for name in "this_$tag" "other_$tag"; do
     pid=${name}_pid
