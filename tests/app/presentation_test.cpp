@@ -33,7 +33,8 @@ struct Timeline {
     double allowedPictureError;     // ms
 };
 
-// intro's opening at 1920 x 1080 on Xvfb (refreshes from Present), machine load about 10.
+// intro's opening at 1920 x 1080 on Xvfb (refreshes from Present), on a busy machine: its draws
+// vary from 2 to 12 ms.
 const std::vector<RecordedPicture> bareServer = {
     {{0, 0.0}, 0.1, 2.7, 2.7},          {{1, 17.9}, 18.1, 24.0, 24.0},
     {{2, 33.6}, 33.8, 35.9, 35.9},      {{3, 50.0}, 50.2, 62.0, 62.0},
