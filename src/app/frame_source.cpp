@@ -14,15 +14,17 @@
 
 namespace {
 
-// The song position the listener hears as this frame appears (chooseShowPosition), from the
-// stream's played frame, the row starts the render path noted and the player's own position.
-void sampleHeardPosition(const ModulePlayer& player, HeardClock& clock, FrameInputs& inputs) {
+// The song position the listener hears as this frame appears, `lookAhead` seconds from now
+// (chooseShowPosition), from the stream's played frame, the row starts the render path noted and
+// the player's own position.
+void sampleHeardPosition(const ModulePlayer& player, HeardClock& clock, double lookAhead,
+                         FrameInputs& inputs) {
     int64_t played = 0;
     const std::optional<int64_t> playedNow =
         playedFrame(played) ? std::optional<int64_t>(played) : std::nullopt;
     const SongPosition own{player.orderIndex.load(std::memory_order_relaxed),
                            player.row.load(std::memory_order_relaxed)};
-    const SongPosition shown = chooseShowPosition(clock, inputs.time, playedNow, rowStarts, own);
+    const SongPosition shown = chooseShowPosition(clock, lookAhead, playedNow, rowStarts, own);
     inputs.orderIndex = shown.orderIndex;
     inputs.row = shown.row;
 }
@@ -31,13 +33,14 @@ HeardClock heardClock;
 
 }  // namespace
 
-FrameInputs sampleFrameInputs(DisplayState& display) {
+FrameInputs sampleFrameInputs(DisplayState& display, PictureOutlook outlook) {
     FrameInputs inputs = takeDisplayInputs(display, glfwGetTime());
     inputs.playing = isPlaying();
     if (!inputs.playing) return inputs;
     const ModulePlayer* player = activePlayer.load(std::memory_order_acquire);
     if (player == nullptr) return inputs;
     inputs.havePosition = true;
-    sampleHeardPosition(*player, heardClock, inputs);
+    sampleHeardPosition(*player, heardClock, showLookAhead(outlook.seenIn, outlook.refreshPeriod),
+                        inputs);
     return inputs;
 }

@@ -2,11 +2,13 @@
 // stream state and song position (the one being heard). Main thread.
 #pragma once
 
+#include "app/presentation.h"
 #include "scenes/frame_inputs.h"
 
 struct DisplayState;
 
 // The clock (glfwGetTime), the display's size and layout change (taken), then whether the
 // stream plays and, only if it does, the order index and row the listener hears as the frame
-// appears (the published player's own position until the stream can say what it plays).
-FrameInputs sampleFrameInputs(DisplayState& display);
+// appears as `outlook` foresees it (showLookAhead; the published player's own position until
+// the stream can say what it plays).
+FrameInputs sampleFrameInputs(DisplayState& display, PictureOutlook outlook);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "app/display_state.h"
+#include "app/frame_pacer.h"
 #include "app/frame_source.h"
 #include "app/keys.h"
 #include "app/monitors.h"
@@ -26,6 +27,8 @@ Show show;
 // The window and the screen the show is drawn at. Here, at file scope, only because GLFW's
 // monitor callback carries no pointer of ours; everything else is handed it.
 DisplayState display;
+
+FramePacer pacer;
 
 // GLFW errors are detected by the results of the calls that matter; the rest are noise.
 void onGlfwError(int, const char*) {}
@@ -85,9 +88,14 @@ int main() {
     if (!initModulePlayer(moduleImage, moduleImageSize)) fail("unsupported module");
     startPlayback();
 
+    // One picture per refresh of the display: the wait comes first, so that the song position
+    // is sampled as late as the picture allows.
+    startFramePacer(pacer, display.window, display.videoMode ? display.videoMode->refreshRate : 0);
     while (!glfwWindowShouldClose(display.window)) {
-        drawShowFrame(show, sampleFrameInputs(display));
+        const PictureOutlook outlook = awaitRefresh(pacer);
+        drawShowFrame(show, sampleFrameInputs(display, outlook));
         glfwSwapBuffers(display.window);
+        notePictureSwapped(pacer);
         glfwPollEvents();
     }
     std::exit(0);

@@ -1,5 +1,5 @@
 // The position the show is handed and the frame it seeks: the heard row when the stream reports
-// what it plays, looked up one frame's time ahead and never moving back; the player's own
+// what it plays, looked up the picture's look-ahead ahead and never moving back; the player's own
 // position otherwise, and never a row the show has already left once the heard one takes over.
 // The row starts come from the shipped song rendered through the audio output's render path;
 // the stream's played frame is whatever each case says the stream reports.
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,7 +21,7 @@
 namespace {
 
 struct Sample {
-    float time;
+    double lookAhead;
     int64_t played;
     int64_t sought;
 };
@@ -28,31 +29,31 @@ struct Sample {
 void expectSought(const std::vector<Sample>& samples) {
     HeardClock clock;
     for (const Sample& sample : samples) {
-        EXPECT_EQ(seekHeardFrame(clock, sample.time, sample.played), sample.sought)
-            << "at time " << sample.time;
+        EXPECT_EQ(seekHeardFrame(clock, sample.lookAhead, sample.played), sample.sought)
+            << "looking " << sample.lookAhead << " s ahead of " << sample.played;
     }
 }
 
-// Times are whole 1/1024 s steps, which a float holds exactly.
-TEST(HeardClock, LooksAheadByTheLastFrameLengthCappedAfterAStall) {
+TEST(HeardClock, SeeksTheFramePlayedALookAheadFromNow) {
     expectSought({
-        {1.0f, 44100, 44100},                        // the first sample: nothing to go by
-        {1.0f + 8 / 1024.0f, 44444, 44444 + 344},    // a 7.8 ms frame: 344 frames ahead
-        {1.0f + 24 / 1024.0f, 45133, 45133 + 689},   // a 15.6 ms frame
-        {2.0f + 24 / 1024.0f, 89233, 89233 + 2205},  // after a 1 s stall: capped at 50 ms
+        {0.0, 44100, 44100},              // nothing to go by yet: the frame played now
+        {0.0078125, 44444, 44444 + 344},  // a picture seen 7.8 ms after its sampling
+        {0.015625, 45133, 45133 + 689},   // 15.6 ms: the next repaint of a 64 Hz compositor
+        {0.1, 89233, 89233 + 4410},
     });
 }
 
-// Frame lengths as the show ran under Xvfb: an 8.8 ms frame followed by a 2 ms one. The second
-// frame's own estimate (211611) falls 214 frames before the first one's; with a flash row
-// starting in between, that row would be shown, taken back and shown again: a second flash.
+// Look-aheads as they vary on a compositor: a picture seen 8.8 ms after its sampling followed by
+// one seen 2 ms after it. The second one's own target (211611) falls 214 frames before the first
+// one's; with a flash row starting in between, that row would be shown, taken back and shown
+// again: a second flash.
 TEST(HeardClock, NeverSeeksAFrameBeforeTheLastOne) {
     expectSought({
-        {4.5f, 211030, 211030},
-        {4.5f + 9 / 1024.0f, 211438, 211438 + 387},
-        {4.5f + 11 / 1024.0f, 211525, 211438 + 387},
-        {4.5f + 14 / 1024.0f, 211668, 211438 + 387},
-        {4.5f + 18 / 1024.0f, 211840, 211840 + 172},
+        {0.0, 211030, 211030},
+        {0.0088, 211438, 211438 + 388},
+        {0.002, 211525, 211438 + 388},
+        {0.0, 211668, 211438 + 388},
+        {0.0039, 211840, 211840 + 171},
     });
 }
 
@@ -60,10 +61,10 @@ TEST(HeardClock, NeverSeeksAFrameBeforeTheLastOne) {
 // (order r / 64, row r % 64) starts at r * 3528.
 constexpr int64_t rowFrames = 3528;
 
-// One frame of the show: its time, what the stream reports (nothing before the first timing
-// report), where the player stands, and the position the show must be handed.
+// One picture of the show: its look-ahead, what the stream reports (nothing before the first
+// timing report), where the player stands, and the position the show must be handed.
 struct Step {
-    double time;
+    double lookAhead;
     std::optional<int64_t> played;
     SongPosition player;
     SongPosition shown;
@@ -89,48 +90,41 @@ void renderRows(int32_t rows, RowStartRing& ring) {
 
 TEST(ShowPosition, HeardWhenTheStreamReportsThePlayersOwnOtherwiseNeverBackwards) {
     const std::vector<Case> cases = {
-        {"the row containing the played frame a frame's time ahead",
+        {"the row containing the played frame a look-ahead from now",
          12,
          {
-             {1.0, 2 * rowFrames + 100, {0, 11}, {0, 2}},    // the first: the frame played now
-             {1.010, 2 * rowFrames + 600, {0, 11}, {0, 2}},  // 441 frames ahead: still row 2
-             {1.020, 3 * rowFrames - 300, {0, 11}, {0, 3}},  // 441 ahead crosses into row 3
-             {1.030, 5 * rowFrames + 10, {0, 11}, {0, 5}},
+             {0.0, 2 * rowFrames + 100, {0, 11}, {0, 2}},     // the first: the frame played now
+             {0.010, 2 * rowFrames + 600, {0, 11}, {0, 2}},   // 441 frames ahead: still row 2
+             {0.010, 3 * rowFrames - 300, {0, 11}, {0, 3}},   // 441 ahead crosses into row 3
+             {0.0167, 5 * rowFrames - 740, {0, 11}, {0, 4}},  // 736 ahead: 4 short of row 5
          }},
         {"the player's own position before the stream's first timing report",
          10,
          {
-             {0.5, std::nullopt, {0, 9}, {0, 9}},
-             {0.51, std::nullopt, {0, 9}, {0, 9}},
+             {0.0, std::nullopt, {0, 9}, {0, 9}},
+             {0.01, std::nullopt, {0, 9}, {0, 9}},
          }},
         {"the player's row held until the heard position reaches it",
          10,
          {
-             {0.5, std::nullopt, {0, 9}, {0, 9}},
-             {0.51, 2 * rowFrames, {0, 9}, {0, 9}},         // heard: row 2, behind the show
-             {0.52, 8 * rowFrames + 3000, {0, 9}, {0, 9}},  // heard: row 8, still behind
-             {0.53, 9 * rowFrames + 3000, {0, 9}, {0, 9}},  // heard catches up
+             {0.0, std::nullopt, {0, 9}, {0, 9}},
+             {0.01, 2 * rowFrames, {0, 9}, {0, 9}},         // heard: row 2, behind the show
+             {0.01, 8 * rowFrames + 3000, {0, 9}, {0, 9}},  // heard: row 8, still behind
+             {0.01, 9 * rowFrames + 3000, {0, 9}, {0, 9}},  // heard catches up
          }},
         {"the player's position when timing is lost, then never back to the heard row",
          20,
          {
-             {2.0, 4 * rowFrames, {0, 19}, {0, 4}},
-             {2.01, std::nullopt, {0, 19}, {0, 19}},
-             {2.02, 5 * rowFrames, {0, 19}, {0, 19}},
+             {0.0, 4 * rowFrames, {0, 19}, {0, 4}},
+             {0.01, std::nullopt, {0, 19}, {0, 19}},
+             {0.01, 5 * rowFrames, {0, 19}, {0, 19}},
          }},
         {"the player's position when the heard row is no longer noted",
          100,  // order 0's 64 rows and order 1's first 36; the ring holds the last 64
          {
-             {3.0, 10 * rowFrames, {1, 35}, {1, 35}},
-             {3.01, 36 * rowFrames + 1, {1, 35}, {1, 35}},  // noted, but behind the show
-             {3.02, 99 * rowFrames + 10, {1, 35}, {1, 35}},
-         }},
-        {"a stall's look-ahead capped at 50 ms",
-         12,
-         {
-             {1.0, 4 * rowFrames, {0, 11}, {0, 4}},
-             {2.0, 6 * rowFrames - 2206, {0, 11}, {0, 5}},  // 2205 frames ahead: one short of row 6
-             {2.5, 7 * rowFrames - 2205, {0, 11}, {0, 7}},
+             {0.0, 10 * rowFrames, {1, 35}, {1, 35}},
+             {0.01, 36 * rowFrames + 1, {1, 35}, {1, 35}},  // noted, but behind the show
+             {0.01, 99 * rowFrames + 10, {1, 35}, {1, 35}},
          }},
     };
     for (const Case& c : cases) {
@@ -141,10 +135,41 @@ TEST(ShowPosition, HeardWhenTheStreamReportsThePlayersOwnOtherwiseNeverBackwards
         for (std::size_t i = 0; i < c.steps.size(); ++i) {
             const Step& step = c.steps[i];
             const SongPosition shown =
-                chooseShowPosition(clock, step.time, step.played, ring, step.player);
+                chooseShowPosition(clock, step.lookAhead, step.played, ring, step.player);
             EXPECT_EQ(shown.orderIndex, step.shown.orderIndex) << "step " << i;
             EXPECT_EQ(shown.row, step.shown.row) << "step " << i;
         }
+    }
+}
+
+// Pictures at a steady 60 Hz, each seen 2 ms after its sampling, against a stream whose played
+// frame runs with the clock: for every phase of the pictures against the row start, the flash
+// (the picture after the first one handed the row, since a flash takes its colour at the next
+// clear) is seen within half a refresh of the moment the row is heard, and the first picture
+// handed the row (a change it draws itself) half a refresh to 1.5 refreshes before it.
+TEST(ShowPosition, AFlashIsSeenInThePictureNearestToItsHit) {
+    RowStartRing ring{};
+    renderRows(12, ring);
+    const double period = 1.0 / 60.0;
+    const double seenIn = 0.002;
+    const double heardRowStart = 5.0 * rowFrames / 44100.0;  // row 5, heard from time 0
+    for (int32_t phase = 0; phase < 40; ++phase) {
+        SCOPED_TRACE(phase);
+        HeardClock clock;
+        double firstSeen = -1.0;
+        for (double sampled = phase * period / 40.0; sampled < 1.0; sampled += period) {
+            const auto played = static_cast<int64_t>(sampled * 44100.0);
+            const SongPosition shown = chooseShowPosition(clock, showLookAhead(seenIn, period),
+                                                          played, ring, SongPosition{0, 11});
+            if (shown.row >= 5) {
+                firstSeen = sampled + seenIn;
+                break;
+            }
+        }
+        ASSERT_GE(firstSeen, 0.0);
+        EXPECT_LE(std::abs(firstSeen + period - heardRowStart), period / 2 + 1e-4);
+        EXPECT_GE(heardRowStart - firstSeen, period / 2 - 1e-4);
+        EXPECT_LE(heardRowStart - firstSeen, 1.5 * period + 1e-4);
     }
 }
 

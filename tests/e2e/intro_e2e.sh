@@ -151,6 +151,35 @@ logo_in_place() {
   return 1
 }
 
+# Where the swap does not wait for the display (Mesa's software GLX copies at once on Xvfb), the
+# program still presents at most one frame per refresh: Xvfb's screen refreshes at about 60 Hz
+# (Present's fake CRTC), and the frames presented are counted by a preloaded wrapper of
+# glfwSwapBuffers (swap_count_shim). Only an upper bound is held: a busy machine may present
+# fewer frames, never more. The count over 3 s must also grow, or the loop is not running.
+scenario_frame_pace() {
+  start_display
+  use_no_sound_server
+  # A preloaded library comes before the AddressSanitizer runtime of a sanitizer build.
+  SWAP_COUNT_FILE=$e2e_dir/swaps LD_PRELOAD=$SWAP_COUNT_SHIM \
+    ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" start_intro
+  intro_window >/dev/null
+  wait_until 10 test -s "$e2e_dir/swaps" || fail "no frame presented"
+  sleep 1
+  local first last
+  first=$(cat "$e2e_dir/swaps")
+  sleep 3
+  last=$(cat "$e2e_dir/swaps")
+  local rate
+  rate=$(awk -v a="$first" -v b="$last" 'BEGIN {
+    split(a, f, " "); split(b, l, " "); printf "%.1f", (l[1] - f[1]) / (l[2] - f[2]) }')
+  echo "frames presented per second: $rate"
+  awk -v r="$rate" 'BEGIN { exit !(r > 0) }' || fail "no frame presented in 3 s"
+  awk -v r="$rate" 'BEGIN { exit !(r <= 66) }' ||
+    fail "$rate frames presented per second on a 60 Hz screen"
+  press Escape
+  expect_exit_status 0
+}
+
 # Without a display GLFW cannot start: status 1 at once and one line on standard error.
 scenario_no_display() {
   use_no_sound_server
@@ -163,7 +192,7 @@ scenario_no_display() {
 }
 
 case "${1:-}" in
-  sound | display_modes | window_manager_close | silent | no_display | wayland) "scenario_$1" ;;
-  *) echo "usage: intro_e2e.sh sound|display_modes|window_manager_close|silent|no_display|wayland" >&2; exit 2 ;;
+  sound | display_modes | window_manager_close | silent | no_display | wayland | frame_pace) "scenario_$1" ;;
+  *) echo "usage: intro_e2e.sh sound|display_modes|window_manager_close|silent|no_display|wayland|frame_pace" >&2; exit 2 ;;
 esac
 echo "PASS: $1"

@@ -14,6 +14,7 @@ set(e2e_test_environment
   "SCREEN_WATCH=$<TARGET_FILE:screen_watch>"
   "SYNC_OFFSET=$<TARGET_FILE:sync_offset>"
   "SINK_LATENCY_PROBE=$<TARGET_FILE:sink_latency_probe>"
+  "SWAP_COUNT_SHIM=$<TARGET_FILE:swap_count_shim>"
   "LOGO_BMP=${PROJECT_SOURCE_DIR}/assets/logo/logo.bmp"
   ${e2e_sanitizer_options})
 string(REPLACE ";" "\n" e2e_test_environment_lines "${e2e_test_environment}")

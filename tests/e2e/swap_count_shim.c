@@ -1,6 +1,7 @@
-/* Preloaded by process_cpu.sh only: wraps glfwSwapBuffers and keeps the number of presented
- * frames in the file named by SWAP_COUNT_FILE, rewritten at most ten times a second, so that
- * the script can read how many frames a running program has presented so far. */
+/* Preloaded by the frame_pace scenario and bench/scenes/process_cpu.sh: wraps glfwSwapBuffers
+ * and keeps the number of presented frames in the file named by SWAP_COUNT_FILE, rewritten at
+ * most ten times a second with the CLOCK_MONOTONIC time of the count ("COUNT SECONDS"), so that
+ * a script can read how many frames a running program has presented so far. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdio.h>
@@ -27,8 +28,11 @@ void glfwSwapBuffers(GLFWwindow* window) {
     lastWrite = now;
     const char* path = getenv("SWAP_COUNT_FILE");
     if (!path) return;
-    FILE* out = fopen(path, "w");
+    /* Written beside and renamed over the file, so that a reader never sees it half written. */
+    char partial[4096];
+    if (snprintf(partial, sizeof partial, "%s.partial", path) >= (int)sizeof partial) return;
+    FILE* out = fopen(partial, "w");
     if (!out) return;
     fprintf(out, "%lld %.6f\n", swaps, now);
-    fclose(out);
+    if (fclose(out) == 0) rename(partial, path);
 }
