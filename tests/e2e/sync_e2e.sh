@@ -52,7 +52,8 @@ desktop_shown() {
 # and waits until weston's output shows its desktop before intro starts. Weston draws its
 # pointer where the X server's pointer is in its window, and Xvfb starts that pointer at the
 # centre of its screen, on the watched pixel: the pointer goes to the bottom-left corner first.
-# A session whose desktop never shows ends the run unjudged: intro has not started yet.
+# A session whose output never leaves its start-up picture ends the run unjudged: intro has not
+# started yet. Once it has, whatever the screen shows is intro's to answer for.
 start_compositor() {
   start_wayland_session
   raise_priority "${e2e_pids[-1]}"
@@ -108,14 +109,7 @@ run_once() {
   raise_priority "$watch_pid"
   wait "$watch_pid" || fail "screen_watch failed"
   wait "$probe_pid" || fail "sink_latency_probe failed"
-  if [ "${E2E_SCREEN:-}" = compositor ]; then
-    press_on_seat Escape
-    # Weston's output before its desktop: nothing of intro's could have shown in it.
-    grep -qv ' f[0-9a-f]f[0-9a-f]f[0-9a-f]$' "$e2e_dir/changes" ||
-      echo "not judged: weston's output stayed plain light, without its desktop or intro's window, for the whole watch"
-  else
-    press Escape
-  fi
+  if [ "${E2E_SCREEN:-}" = compositor ]; then press_on_seat Escape; else press Escape; fi
   expect_exit_status 0
   local status=0
   "$SYNC_OFFSET" "$e2e_dir/capture.raw" "$e2e_dir/reference.wav" "$e2e_dir/arrivals" \
@@ -128,7 +122,8 @@ run_once() {
 # Why a run's figures cannot be held against the targets, on stdout; nothing when they can. Each
 # cause is outside the program and proven by the run itself: the stream ran dry while the
 # machine held a real-time thread off its CPU long enough to empty it (harness/stalls.sh), or,
-# on the compositor, weston never showed its desktop (the run's "not judged:" line).
+# on the compositor, weston never showed its desktop before intro started (the run's "not
+# judged:" line).
 # Whatever else goes wrong, a flash late, early, doubled or missing, is what is measured.
 unjudged_reason() {
   local output=$1 underruns stall
