@@ -44,8 +44,8 @@ is_light() {
 desktop_shown() {
   local colours
   colours=$(DISPLAY=$wayland_seat_display "$SCREEN_WATCH" 960 540 0.3 | cut -d ' ' -f 3)
-  desktop_colour=$(tail -n 1 <<<"$colours")
-  [ "$(wc -l <<<"$colours")" -eq 1 ] && [ "$colours" != 000000 ] && ! is_light "$colours"
+  desktop_colour=${colours##*$'\n'}
+  [[ $colours =~ ^[0-9a-f]{6}$ ]] && [ "$colours" != 000000 ] && ! is_light "$colours"
 }
 
 # Starts the Wayland session, with weston and Xwayland at the raised priority the X server has,
@@ -56,6 +56,7 @@ desktop_shown() {
 # started yet. Once it has, whatever the screen shows is intro's to answer for.
 start_compositor() {
   start_wayland_session
+  # weston: the last process start_wayland_session started.
   raise_priority "${e2e_pids[-1]}"
   raise_priority "$(sed -n 's/.*Spawned Xwayland server, pid \([0-9]*\).*/\1/p' "$e2e_dir/weston.log")"
   local seat_window
