@@ -13,7 +13,10 @@
 #       (status 77) and says why.
 #   sync_e2e.sh run idle|loaded        one run (used by the above)
 # Environment: INTRO, MODRENDER (as for tests/e2e), FIFO_CLOCK, SCREEN_WATCH, SINK_LATENCY_PROBE,
-# SYNC_OFFSET, STALL_WATCH; E2E_SOUND_SERVER=pipewire runs against PipeWire's PulseAudio server.
+# SYNC_OFFSET, STALL_WATCH; E2E_SOUND_SERVER=pipewire runs against PipeWire's PulseAudio server;
+# E2E_SCREEN=compositor runs intro in a Wayland session (weston nested in the run's Xvfb, intro
+# through its Xwayland, harness/wayland.sh) and reads the screen where weston puts out its
+# composed picture, a 60 Hz output: the Xvfb display weston draws its window on.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -29,10 +32,51 @@ raise_priority() {
   raise_to_realtime "$1" || true
 }
 
+# A colour (six hex digits) as light as the plain background weston's output shows before its
+# shell has drawn the desktop: every channel at 0xf0 or above.
+is_light() {
+  [[ $1 =~ ^f[0-9a-f]f[0-9a-f]f[0-9a-f]$ ]]
+}
+
+# True once weston's output shows its desktop at the watched pixel: one colour for 0.3 s (the
+# start-up fade has ended), neither black nor light; the last colour read goes to
+# desktop_colour.
+desktop_shown() {
+  local colours
+  colours=$(DISPLAY=$wayland_seat_display "$SCREEN_WATCH" 960 540 0.3 | cut -d ' ' -f 3)
+  desktop_colour=${colours##*$'\n'}
+  [[ $colours =~ ^[0-9a-f]{6}$ ]] && [ "$colours" != 000000 ] && ! is_light "$colours"
+}
+
+# Starts the Wayland session, with weston and Xwayland at the raised priority the X server has,
+# and waits until weston's output shows its desktop before intro starts. Weston draws its
+# pointer where the X server's pointer is in its window, and Xvfb starts that pointer at the
+# centre of its screen, on the watched pixel: the pointer goes to the bottom-left corner first.
+# A session whose output never leaves its start-up picture ends the run unjudged: intro has not
+# started yet. Once it has, whatever the screen shows is intro's to answer for.
+start_compositor() {
+  start_wayland_session
+  # weston: the last process start_wayland_session started.
+  raise_priority "${e2e_pids[-1]}"
+  raise_priority "$(sed -n 's/.*Spawned Xwayland server, pid \([0-9]*\).*/\1/p' "$e2e_dir/weston.log")"
+  local seat_window
+  seat_window=$(DISPLAY=$wayland_seat_display xdotool search --class '^Weston Compositor$' | head -n 1)
+  [ "$(DISPLAY=$wayland_seat_display window_geometry "$seat_window")" = "$fullscreen_geometry" ] ||
+    fail "weston's window does not cover the screen of $wayland_seat_display"
+  DISPLAY=$wayland_seat_display timeout 10 xdotool mousemove 0 1079 ||
+    fail "cannot move the pointer on $wayland_seat_display"
+  desktop_colour=none
+  if ! wait_until 15 desktop_shown; then
+    echo "not judged: weston's output did not show its desktop within 15 s, before intro started (last colour: $desktop_colour)"
+    exit 0
+  fi
+}
+
 run_once() {
   local load=$1
   source "$here/harness/base.sh"
   source "$here/harness/display.sh"
+  source "$here/harness/wayland.sh"
   if [ "${E2E_SOUND_SERVER:-}" = pipewire ]; then
     source "$here/harness/pipewire.sh"
   else
@@ -45,6 +89,12 @@ run_once() {
   e2e_fifo_reader="$FIFO_CLOCK $e2e_dir/arrivals"
   start_display
   raise_priority "$xvfb_pid"
+  # The display whose root the watch reads: the X server itself, or the one weston composes on.
+  local screen_display=$DISPLAY
+  if [ "${E2E_SCREEN:-}" = compositor ]; then
+    start_compositor
+    screen_display=$wayland_seat_display
+  fi
   start_sound_server
   "$MODRENDER" --frames $((10 * song_rate)) --positions >"$e2e_dir/positions" || fail "modrender failed"
   render_reference 5
@@ -54,13 +104,13 @@ run_once() {
   intro_window >/dev/null
   "$SINK_LATENCY_PROBE" capture "$watched_seconds" >"$e2e_dir/latencies" &
   local probe_pid=$!
-  "$SCREEN_WATCH" 960 540 "$watched_seconds" >"$e2e_dir/changes" &
+  DISPLAY=$screen_display "$SCREEN_WATCH" 960 540 "$watched_seconds" >"$e2e_dir/changes" &
   local watch_pid=$!
   raise_priority "$probe_pid"
   raise_priority "$watch_pid"
   wait "$watch_pid" || fail "screen_watch failed"
   wait "$probe_pid" || fail "sink_latency_probe failed"
-  press Escape
+  if [ "${E2E_SCREEN:-}" = compositor ]; then press_on_seat Escape; else press Escape; fi
   expect_exit_status 0
   local status=0
   "$SYNC_OFFSET" "$e2e_dir/capture.raw" "$e2e_dir/reference.wav" "$e2e_dir/arrivals" \
@@ -70,12 +120,18 @@ run_once() {
   echo "sync_offset status: $status"
 }
 
-# Why a run's figures cannot be held against the targets, on stdout; nothing when they can. The
-# one cause is outside the program and proven by the run itself: the stream ran dry while the
-# machine held a real-time thread off its CPU long enough to empty it (harness/stalls.sh).
+# Why a run's figures cannot be held against the targets, on stdout; nothing when they can. Each
+# cause is outside the program and proven by the run itself: the stream ran dry while the
+# machine held a real-time thread off its CPU long enough to empty it (harness/stalls.sh), or,
+# on the compositor, weston never showed its desktop before intro started (the run's "not
+# judged:" line).
 # Whatever else goes wrong, a flash late, early, doubled or missing, is what is measured.
 unjudged_reason() {
   local output=$1 underruns stall
+  if grep -q '^not judged: ' <<<"$output"; then
+    grep -m 1 '^not judged: ' <<<"$output" | sed 's/^not judged: //'
+    return
+  fi
   underruns=$(sed -n 's/^server underruns: \([0-9]*\),.*/\1/p' <<<"$output")
   stall=$(sed -n 's/.*longest machine stall: \([0-9]*\) ms$/\1/p' <<<"$output")
   if [ "${underruns:-0}" -gt 0 ] && [ "${stall:-0}" -ge "$machine_stall_ms" ]; then
