@@ -123,7 +123,7 @@ void drawBackgroundAndFloor(Background& background, Floor& floor, const Camera& 
                             double sceneSeconds, int32_t rows, ScreenLayout screen) {
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, screen.height - rows, screen.width, rows);
-    drawBackground(background, sceneSeconds);
+    drawBackground(background, sceneSeconds, screen);
     glDisable(GL_SCISSOR_TEST);
     drawFloor(floor, camera);
 }

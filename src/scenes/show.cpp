@@ -108,7 +108,6 @@ void drawShowFrame(Show& show, const FrameInputs& inputs) {
 
 void updateLayout(Show& show, ScreenLayout screen) {
     updateTextPageLayout(show.pages, screen);
-    sendBackgroundSize(show.background, screen);
     updateFloorProjection(show.camera, show.floor, screen);
     layOutLogo(show.logo, screen);
 }

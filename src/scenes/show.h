@@ -40,6 +40,6 @@ void startShow(Show& show, ScreenLayout screen);
 // each draw one piece of the main scene ahead, unseen, until every piece has been drawn once.
 void drawShowFrame(Show& show, const FrameInputs& inputs);
 
-// Re-derives everything that depends on the screen: text scale and page, the background's
-// "res", the floor projection, the logo's placement.
+// Re-derives everything that depends on the screen: text scale and page, the floor projection,
+// the logo's placement. (The background is handed the screen with each frame.)
 void updateLayout(Show& show, ScreenLayout screen);

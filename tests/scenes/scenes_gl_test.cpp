@@ -269,7 +269,7 @@ TEST(Background, PaintsTheTwoDistanceFieldsAsTravellingBands) {
     };
     for (float t : {0.0f, 1.3f, 7.9f}) {
         clearTo(magenta);
-        drawBackground(show.background, t);
+        drawBackground(show.background, t, screen());
         const Frame frame = grab();
         int32_t compared = 0;
         for (int32_t py = 5; py < 480; py += 37) {
@@ -314,12 +314,12 @@ TEST(Background, DrawsTheSamePictureAfterDaysOfWholePeriods) {
     startTestShow(640, 480);
     for (const double t : {1.3, 4.7}) {
         clearTo(magenta);
-        drawBackground(show.background, t);
+        drawBackground(show.background, t, screen());
         const Frame early = grab();
         for (const double days : {3.0, 30.0}) {
             const double periods = std::floor(days * 86400.0 / backgroundPeriodSeconds);
             clearTo(magenta);
-            drawBackground(show.background, periods * backgroundPeriodSeconds + t);
+            drawBackground(show.background, periods * backgroundPeriodSeconds + t, screen());
             const Frame late = grab();
             int32_t largest = 0;
             for (size_t i = 0; i < early.bytes.size(); ++i) {
@@ -485,7 +485,8 @@ TEST(Director, SizeChangeDuringTheOpeningReachesTheMainScene) {
     const Frame frame = grab();
     // Background, floor, logo and text all use the new size on the first main-scene frame.
     const GLuint background = show.background.quad.program.id;
-    EXPECT_EQ(uniformOf(background, "res", 3), (std::vector<float>{1920.0f, 1080.0f, 0.0f}));
+    // The background's map to the shapes' frames scales u by the aspect (the circle's x).
+    EXPECT_FLOAT_EQ(uniformOf(background, "toShapes", 16)[2], 1920.0f / 1080.0f);
     EXPECT_FLOAT_EQ(uniformOf(show.floor.program.id, "projection", 16)[0],
                     1.7320509f / 1920.0f * 1080.0f);
     EXPECT_EQ(compareDrawn(frame, logoPicture, 640, 0, 2, nullptr).wrong, 0);
