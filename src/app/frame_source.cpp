@@ -14,22 +14,26 @@
 
 namespace {
 
-// The song position the listener hears as this frame appears, `lookAhead` seconds from now
-// (chooseShowPosition), from the stream's played frame, the row starts the render path noted and
-// the player's own position.
-void sampleHeardPosition(const ModulePlayer& player, HeardClock& clock, double lookAhead,
-                         FrameInputs& inputs) {
+// The rows heard while this picture and the next one are on the screen (showLookAheads), from
+// the stream's played frame, the row starts the render path noted and the player's own position.
+// Each has its own clock, so that neither moves back.
+HeardClock pictureClock;
+HeardClock nextPictureClock;
+
+void sampleHeardPositions(const ModulePlayer& player, ShowLookAheads ahead, FrameInputs& inputs) {
     int64_t played = 0;
     const std::optional<int64_t> playedNow =
         playedFrame(played) ? std::optional<int64_t>(played) : std::nullopt;
     const SongPosition own{player.orderIndex.load(std::memory_order_relaxed),
                            player.row.load(std::memory_order_relaxed)};
-    const SongPosition shown = chooseShowPosition(clock, lookAhead, playedNow, rowStarts, own);
+    const SongPosition shown =
+        chooseShowPosition(pictureClock, ahead.picture, playedNow, rowStarts, own);
+    const SongPosition next =
+        chooseShowPosition(nextPictureClock, ahead.nextPicture, playedNow, rowStarts, own);
     inputs.orderIndex = shown.orderIndex;
     inputs.row = shown.row;
+    inputs.nextPictureRow = next.row;
 }
-
-HeardClock heardClock;
 
 }  // namespace
 
@@ -40,7 +44,6 @@ FrameInputs sampleFrameInputs(DisplayState& display, PictureOutlook outlook) {
     const ModulePlayer* player = activePlayer.load(std::memory_order_acquire);
     if (player == nullptr) return inputs;
     inputs.havePosition = true;
-    sampleHeardPosition(*player, heardClock, showLookAhead(outlook.seenIn, outlook.refreshPeriod),
-                        inputs);
+    sampleHeardPositions(*player, showLookAheads(outlook.seenIn, outlook.refreshPeriod), inputs);
     return inputs;
 }

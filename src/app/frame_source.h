@@ -8,7 +8,7 @@
 struct DisplayState;
 
 // The clock (glfwGetTime), the display's size and layout change (taken), then whether the
-// stream plays and, only if it does, the order index and row the listener hears as the frame
-// appears as `outlook` foresees it (showLookAhead; the published player's own position until
-// the stream can say what it plays).
+// stream plays and, only if it does, the order index and row the listener hears while the
+// picture is on the screen as `outlook` foresees it, and the row heard while the next picture is
+// (showLookAheads; the published player's own position until the stream can say what it plays).
 FrameInputs sampleFrameInputs(DisplayState& display, PictureOutlook outlook);

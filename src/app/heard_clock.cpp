@@ -4,8 +4,9 @@
 
 #include "audio/audio_output.h"
 
-double showLookAhead(double seenIn, double refreshPeriod) {
-    return seenIn + heardAfterSeenRefreshes * refreshPeriod;
+ShowLookAheads showLookAheads(double seenIn, double refreshPeriod) {
+    const double picture = seenIn + heardAfterSeenRefreshes * refreshPeriod;
+    return {picture, picture + refreshPeriod};
 }
 
 int64_t seekHeardFrame(HeardClock& clock, double lookAhead, int64_t playedFrame) {

@@ -4,18 +4,19 @@
 // Two kinds of frame meet here: output frames are the stream's stereo sample frames (44100 a
 // second, counted from the stream's first), pictures are the frame loop's video frames.
 //
-// The output frame sought: a picture is seen some time after its position is sampled (it is
+// The output frames sought: a picture is seen some time after its position is sampled (it is
 // drawn, swapped, and, on a composited desktop, shown at the compositor's next repaint; the
-// frame loop measures that time, presentation.h), and stays on the screen for a refresh. The
-// opening's flashes take their colour at the next picture's clear: a flash row sampled for one
-// picture shows a refresh after that picture. So the row a picture is handed is the one heard
-// 1.5 refreshes after the picture is seen (showLookAhead): a flash then shows in the picture
-// nearest to its hit, at most half a refresh off, and a change the picture draws itself (the
-// main scene's entry) shows half a refresh to 1.5 refreshes early. Look-aheads vary from
-// picture to picture, so
-// one picture's target could fall before the previous one's; a row start between the two would
-// then be shown, taken back and shown again, and the opening counts every entry into a flash
-// row as a new flash. So the output frame sought never moves back.
+// frame loop measures that time, presentation.h), and stays on the screen for a refresh. What a
+// picture draws itself (the scene it shows, the main scene's entry) follows the row heard half a
+// refresh after it is seen, the middle of its time on the screen: such a change is then seen at
+// most half a refresh off the moment it is heard. The opening's flashes are different: a clear
+// colour chosen now shows only from the next picture's clear, this picture's clear being already
+// issued. So each picture is also handed the row heard while the next picture is on the screen,
+// a refresh later, and the opening chooses its colour from that one: a flash then shows in the
+// picture nearest to its hit too. Look-aheads vary from picture to picture, so one picture's
+// target could fall before the previous one's; a row start between the two would then be shown,
+// taken back and shown again, and the opening counts every entry into a flash row as a new
+// flash. So neither output frame sought ever moves back: each has a clock of its own.
 //
 // The player's own position runs ahead of the one heard by the stream's buffer and the sink's
 // latency. It stands in while the stream cannot say what it plays (before its first timing
@@ -39,12 +40,21 @@ struct SongPosition {
     bool operator==(const SongPosition&) const = default;
 };
 
-// Refreshes between the moment a picture is seen and the moment whose row it is handed.
-constexpr double heardAfterSeenRefreshes = 1.5;
+// Refreshes between the moment a picture is seen and the moment whose row it is handed for what
+// it draws itself: the middle of its time on the screen.
+constexpr double heardAfterSeenRefreshes = 0.5;
 
-// How far ahead of its sampling a picture seen `seenIn` seconds from now looks for its row, on a
-// display refreshing every `refreshPeriod` seconds.
-double showLookAhead(double seenIn, double refreshPeriod);
+// How far ahead of its sampling a picture looks for its rows: `picture`, the row heard while it
+// is on the screen; `nextPicture`, the row heard while the next picture is on the screen, which
+// decides a clear colour that shows from the next picture on.
+struct ShowLookAheads {
+    double picture = 0.0;
+    double nextPicture = 0.0;
+};
+
+// The look-aheads of a picture seen `seenIn` seconds from now on a display refreshing every
+// `refreshPeriod` seconds.
+ShowLookAheads showLookAheads(double seenIn, double refreshPeriod);
 
 // The output frame whose row a picture looking `lookAhead` seconds ahead shows, for a stream
 // playing output frame `playedFrame` now. Notes the output frame in `clock` for the next call.

@@ -7,9 +7,11 @@ void advanceSongPosition(SceneDirector& director, const FrameInputs& inputs) {
     if (!inputs.playing) return;
     director.orderBefore = director.orderNow;
     director.rowBefore = director.rowNow;
+    director.nextPictureRowBefore = director.nextPictureRowNow;
     if (inputs.havePosition) {
         director.orderNow = inputs.orderIndex;
         director.rowNow = inputs.row;
+        director.nextPictureRowNow = inputs.nextPictureRow;
     }
 }
 
@@ -17,4 +19,10 @@ void chooseScene(SceneDirector& director) {
     if (director.orderNow == director.orderBefore) return;
     if (director.orderNow == 0) director.scene = openingScene;
     if (director.orderNow == 1) director.scene = mainScene;
+}
+
+bool isFlashStart(const SceneDirector& director) {
+    return director.scene == openingScene &&
+           director.nextPictureRowNow != director.nextPictureRowBefore &&
+           isFlashRow(director.nextPictureRowNow);
 }

@@ -15,11 +15,13 @@ struct SceneDirector {
     // Clock values are kept in double precision: the program may run for weeks, and a float
     // has a step of 31 ms after three days. What a frame needs in single precision it forms
     // as a difference from one of these, in double, and converts only then.
-    double timeNow = 0.0;     // clock of the current frame, seconds
-    int32_t orderNow = 0;     // order index last sampled
-    int32_t orderBefore = 0;  // order index sampled on the previous playing frame
-    int32_t rowNow = 0;       // row last sampled
-    int32_t rowBefore = 0;    // row sampled on the previous playing frame
+    double timeNow = 0.0;              // clock of the current frame, seconds
+    int32_t orderNow = 0;              // order index last sampled
+    int32_t orderBefore = 0;           // order index sampled on the previous playing frame
+    int32_t rowNow = 0;                // row last sampled
+    int32_t rowBefore = 0;             // row sampled on the previous playing frame
+    int32_t nextPictureRowNow = 0;     // the row heard while the next frame shows, last sampled
+    int32_t nextPictureRowBefore = 0;  // and sampled on the previous playing frame
     int32_t scene = openingScene;
     int32_t sceneLastFrame = -1;  // scene at the end of the previous frame
     double mainSceneStart = 0.0;  // timeNow at the latest entry into scene 1
@@ -34,3 +36,7 @@ void chooseScene(SceneDirector& director);
 
 // Rows of the first order on which the opening's clear colour changes.
 bool isFlashRow(int32_t row);
+
+// The opening sets a new clear colour on this frame: the row heard while the next frame shows
+// (where the colour first shows) has just become a flash row.
+bool isFlashStart(const SceneDirector& director);

@@ -10,5 +10,6 @@ FrameInputs playingInputs(double time, ScreenLayout screen, bool layoutChanged, 
     inputs.havePosition = true;
     inputs.orderIndex = orderIndex;
     inputs.row = row;
+    inputs.nextPictureRow = row;
     return inputs;
 }

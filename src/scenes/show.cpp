@@ -48,7 +48,7 @@ void enterMainScene(Show& show, const FrameInputs& inputs) {
 
 void drawOpening(const SceneDirector& director) {
     // The new colour shows from the next frame on: this frame is already cleared.
-    if (director.rowNow != director.rowBefore && isFlashRow(director.rowNow)) flashClearColour();
+    if (isFlashStart(director)) flashClearColour();
 }
 
 void drawMainScene(Show& show, const FrameInputs& inputs) {

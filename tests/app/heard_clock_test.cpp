@@ -142,34 +142,51 @@ TEST(ShowPosition, HeardWhenTheStreamReportsThePlayersOwnOtherwiseNeverBackwards
     }
 }
 
-// Pictures at a steady 60 Hz, each seen 2 ms after its sampling, against a stream whose played
-// frame runs with the clock: for every phase of the pictures against the row start, the flash
-// (the picture after the first one handed the row, since a flash takes its colour at the next
-// clear) is seen within half a refresh of the moment the row is heard, and the first picture
-// handed the row (a change it draws itself) half a refresh to 1.5 refreshes before it.
-TEST(ShowPosition, AFlashIsSeenInThePictureNearestToItsHit) {
+// Pictures at a steady 60 Hz against a stream whose played frame runs with the clock, for every
+// phase of the pictures against the row start, on a bare server and a compositor: a change is
+// seen within half a refresh of the moment its row is heard. What a picture draws itself (the
+// main scene's entry, at order 1 row 0) is seen in the first picture handed the row; a flash
+// (order 0 row 56) takes its colour at the next picture's clear, so it is seen a refresh after
+// the first picture whose next-picture row reaches it.
+TEST(ShowPosition, EntryAndFlashAreSeenInThePictureNearestToTheirHits) {
     RowStartRing ring{};
-    renderRows(12, ring);
+    renderRows(70, ring);  // the ring holds rows 6 to 69: order 0 row 6 to order 1 row 5
     const double period = 1.0 / 60.0;
-    const double seenIn = 0.002;
-    const double heardRowStart = 5.0 * rowFrames / 44100.0;  // row 5, heard from time 0
-    for (int32_t phase = 0; phase < 40; ++phase) {
-        SCOPED_TRACE(phase);
-        HeardClock clock;
-        double firstSeen = -1.0;
-        for (double sampled = phase * period / 40.0; sampled < 1.0; sampled += period) {
-            const auto played = static_cast<int64_t>(sampled * 44100.0);
-            const SongPosition shown = chooseShowPosition(clock, showLookAhead(seenIn, period),
-                                                          played, ring, SongPosition{0, 11});
-            if (shown.row >= 5) {
-                firstSeen = sampled + seenIn;
-                break;
+    struct Change {
+        const char* name;
+        SongPosition position;
+        double ShowLookAheads::*lookAhead;
+        double seenAfterHanded;
+    };
+    const Change changes[] = {
+        {"the entry", {1, 0}, &ShowLookAheads::picture, 0.0},
+        {"a flash", {0, 56}, &ShowLookAheads::nextPicture, period},
+    };
+    for (const Change& change : changes) {
+        const double heard = (change.position.orderIndex * 64 + change.position.row) *
+                             static_cast<double>(rowFrames) / 44100.0;
+        for (const double seenIn : {0.002, 0.029}) {
+            for (int32_t phase = 0; phase < 40; ++phase) {
+                SCOPED_TRACE(std::string(change.name) + ", seen " + std::to_string(seenIn) +
+                             " s after sampling, phase " + std::to_string(phase));
+                HeardClock clock;
+                double seen = -1.0;
+                for (double sampled = 4.0 + phase * period / 40.0; sampled < 6.0;
+                     sampled += period) {
+                    const auto played = static_cast<int64_t>(sampled * 44100.0);
+                    const double lookAhead = showLookAheads(seenIn, period).*change.lookAhead;
+                    const SongPosition handed =
+                        chooseShowPosition(clock, lookAhead, played, ring, SongPosition{1, 5});
+                    if (handed.orderIndex * 64 + handed.row >=
+                        change.position.orderIndex * 64 + change.position.row) {
+                        seen = sampled + seenIn + change.seenAfterHanded;
+                        break;
+                    }
+                }
+                ASSERT_GE(seen, 0.0);
+                EXPECT_LE(std::abs(seen - heard), period / 2 + 1e-4);
             }
         }
-        ASSERT_GE(firstSeen, 0.0);
-        EXPECT_LE(std::abs(firstSeen + period - heardRowStart), period / 2 + 1e-4);
-        EXPECT_GE(heardRowStart - firstSeen, period / 2 - 1e-4);
-        EXPECT_LE(heardRowStart - firstSeen, 1.5 * period + 1e-4);
     }
 }
 

@@ -22,6 +22,14 @@ FrameInputs at(int32_t order, int32_t row, bool playing = true, bool havePositio
     inputs.havePosition = havePosition;
     inputs.orderIndex = order;
     inputs.row = row;
+    inputs.nextPictureRow = row;
+    return inputs;
+}
+
+// A frame handed its own position and, a refresh ahead, the row heard while the next frame shows.
+FrameInputs ahead(int32_t order, int32_t row, int32_t nextPictureRow) {
+    FrameInputs inputs = at(order, row);
+    inputs.nextPictureRow = nextPictureRow;
     return inputs;
 }
 
@@ -70,6 +78,36 @@ TEST(SceneChoice, NotPlayingKeepsBothSampledPairs) {
     EXPECT_EQ(director.rowNow, 56);
     EXPECT_EQ(director.orderNow, 0);
     EXPECT_FLOAT_EQ(director.timeNow, 1.0f);  // the clock still advances
+}
+
+// The scene follows the frame's own position; the opening's colour changes when the row heard
+// while the next frame shows becomes a flash row, so that the colour shows with its hit.
+TEST(SceneChoice, FlashesFollowTheNextFramesRowTheSceneTheFramesOwn) {
+    struct Frame {
+        FrameInputs inputs;
+        int32_t scene;
+        bool flash;
+    };
+    const Frame frames[] = {
+        {ahead(0, 54, 55), openingScene, false},
+        {ahead(0, 55, 56), openingScene, true},   // the next frame shows row 56's hit
+        {ahead(0, 56, 56), openingScene, false},  // the frame's own row reaching 56 is no flash
+        {ahead(0, 56, 57), openingScene, false},
+        {ahead(0, 57, 58), openingScene, true},
+        {at(0, 60, false), openingScene, true},  // not playing: the last playing frame's pair
+        {ahead(0, 58, 58), openingScene, false},
+        {ahead(0, 59, 60), openingScene, true},
+        {ahead(0, 63, 0), openingScene, false},  // the next frame already hears order 1
+        {ahead(1, 0, 1), mainScene, false},
+        {ahead(1, 1, 56), mainScene, false},  // flash rows outside the opening change nothing
+    };
+    SceneDirector director;
+    for (std::size_t i = 0; i < std::size(frames); ++i) {
+        advanceSongPosition(director, frames[i].inputs);
+        chooseScene(director);
+        EXPECT_EQ(director.scene, frames[i].scene) << "frame " << i;
+        EXPECT_EQ(isFlashStart(director), frames[i].flash) << "frame " << i;
+    }
 }
 
 // Notes struck in a row of the first order's pattern of the shipped song (4 channels, 64 rows
