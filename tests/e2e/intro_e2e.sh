@@ -2,8 +2,8 @@
 # End-to-end scenarios of the intro binary under a private Xvfb, optionally openbox or a
 # nested weston, and a private PulseAudio daemon that captures everything played.
 #   intro_e2e.sh SCENARIO
-# Environment: INTRO (the binary), MODRENDER and CAPTURE_COMPARE (for the sound and wayland
-# scenarios), STALL_WATCH (wayland).
+# Environment: INTRO (the binary), MODRENDER, CAPTURE_COMPARE and STALL_WATCH (for the sound and
+# wayland scenarios).
 set -euo pipefail
 harness=$(cd "$(dirname "$0")" && pwd)/harness
 source "$harness/base.sh"
@@ -27,15 +27,19 @@ compared_seconds=20
 # The song is heard exactly as the reference renderer plays the embedded module: the capture of
 # the first 20 s after the stream starts is bit-identical. Once the music has run that long the
 # show is in its main scene (entered 5.1 s into the song): the logo stands in its place. Escape
-# then ends the program with status 0.
+# then ends the program with status 0. A run whose stream ran dry while the machine held a
+# real-time thread off its CPU is run again (harness/stalls.sh).
 scenario_sound() {
   start_display
   start_sound_server
   render_reference "$compared_seconds"
+  start_stall_watch
   start_intro raised
   intro_window >/dev/null
   wait_for_capture "$compared_seconds" 60
-  [ "$capture_status" -eq 0 ] || fail "the captured audio is not the song (status $capture_status)"
+  rerun_if_the_machine_stalled "$capture_status"
+  [ "$capture_status" -eq 0 ] ||
+    fail "the captured audio is not the song (status $capture_status, server underruns: $run_underruns)"
   local missing
   missing=$(logo_texels_missing)
   [ "$missing" = 0 ] ||
@@ -129,14 +133,9 @@ scenario_wayland() {
   press_on_seat F11
   expect_geometry "$window" "$fullscreen_geometry"
   wait_for_capture "$seconds" 60
-  local status=$capture_status underruns stall
-  underruns=$(count_underruns)
-  stall=$(longest_stall_ms)
-  echo "server underruns: $underruns, longest machine stall: $stall ms"
-  if [ "$status" -eq 1 ] && [ "$underruns" -gt 0 ] && [ "$stall" -ge "$machine_stall_ms" ]; then
-    run_again_or_skip "the stream ran dry in a run where the machine held a real-time thread off its CPU for $stall ms"
-  fi
-  [ "$status" -eq 0 ] || fail "the captured audio is not the song (status $status, server underruns: $underruns)"
+  rerun_if_the_machine_stalled "$capture_status"
+  [ "$capture_status" -eq 0 ] ||
+    fail "the captured audio is not the song (status $capture_status, server underruns: $run_underruns)"
   press_on_seat Escape
   expect_exit_status 0
   [ ! -s "$e2e_dir/intro.err" ] || fail "intro wrote on standard error: $(cat "$e2e_dir/intro.err")"

@@ -67,16 +67,10 @@ scenario_playback() {
     compare_capture "$seconds" || status=$?
     [ "$status" -eq 2 ] || break
   done
-  local underruns stall
-  underruns=$(count_underruns)
-  stall=$(longest_stall_ms)
   echo "frames compared: $((seconds * song_rate)), F11 presses: $presses," \
-    "server underruns: $underruns, sound server at real-time priority: $capture_realtime," \
-    "intro's audio thread: $(audio_thread_policy)," \
-    "longest machine stall: $stall ms${loaded:+, under stress-ng --cpu $(nproc)}"
-  if [ "$status" -eq 1 ] && [ "$underruns" -gt 0 ] && [ "$stall" -ge "$machine_stall_ms" ]; then
-    run_again_or_skip "the stream ran dry in a run where the machine held a real-time thread off its CPU for $stall ms"
-  fi
+    "sound server at real-time priority: $capture_realtime," \
+    "intro's audio thread: $(audio_thread_policy)${loaded:+, under stress-ng --cpu $(nproc)}"
+  rerun_if_the_machine_stalled "$status"
   [ "$status" -ne 2 ] || fail "the capture did not reach ${seconds}s of sound in time"
   [ "$status" -eq 0 ] || fail "the captured audio is not the song (status $status)"
   expect_geometry "$intro_window_id" "$(geometry_after_presses "$presses")"
@@ -299,14 +293,118 @@ scenario_soak() {
   expect_exit_status 0
 }
 
+# Sends intro SIGNAL (the heap count's signals) and waits until the count's file holds LINES
+# lines starting with WORD.
+signal_heap_count() {
+  local signal=$1 word=$2 lines=$3
+  kill -s "$signal" "$intro_pid" 2>/dev/null || fail "intro ended while playing"
+  wait_until 10 heap_lines_reach "$word" "$lines" || fail "intro's heap count did not answer SIG$signal"
+}
+heap_lines_reach() {
+  [ "$(grep -c "^$1 " "$e2e_dir/heap.txt" 2>/dev/null || true)" -ge "$2" ]
+}
+
+# Five samples of the heap count a fifth of a second apart, appended to heap.txt. The heap at
+# that moment is their median: a block that another thread holds for a moment (a batch of
+# vertices, a block of sound), or that the driver replaces by a new one, comes and goes.
+sample_heap() {
+  local i taken
+  taken=$(grep -c '^live_bytes ' "$e2e_dir/heap.txt" 2>/dev/null || true)
+  for i in 1 2 3 4 5; do
+    signal_heap_count USR1 live_bytes $((taken + i))
+    sleep 0.2
+  done
+}
+
+# The live heap while the main scene plays, from heap_count preloaded into intro (HEAP_COUNT,
+# tests/hardening/heap_count.cpp): every allocation and release of every thread, the driver's
+# and the libraries' with the program's own. Song seconds are read from the capture. From
+# second 10 to second 40:
+# - the program's own blocks allocated in that time and still live at its end: none;
+# - the whole heap grows by at most live_heap_slack_bytes and live_heap_slack_blocks: the
+#   driver keeps a vertex buffer as large as the largest text page drawn so far, so the heap
+#   steps up once, by 76,488 bytes in one block, when the second page is first drawn (15 s);
+#   otherwise it is flat to the byte across runs (medians of five samples);
+# - in 10 settled frames at second 10 the program itself allocates nothing.
+# A loop that keeps 64 bytes a frame, reachable or not, fails the first check whatever the
+# frame rate, and the second too at 50 frames a second or more. Prints the allocations a frame
+# makes, and whose they are.
+live_heap_slack_bytes=$((96 * 1024))
+live_heap_slack_blocks=32
+scenario_live_heap() {
+  [ -f "${HEAP_COUNT:-}" ] || fail "HEAP_COUNT ('${HEAP_COUNT:-}') is not the heap count library"
+  start_display
+  start_sound_server
+  render_reference 40
+  : >"$e2e_dir/heap.txt"
+  LD_PRELOAD=$HEAP_COUNT HEAP_COUNT_OUT=$e2e_dir/heap.txt start_focused_intro raised
+  wait_until --every 0.2 70 capture_holds 10 || fail "the capture did not reach 10 s of sound"
+  sample_heap
+  signal_heap_count USR2 traced 1
+  wait_until --every 0.2 50 capture_holds 40 || fail "the capture did not reach 40 s of sound"
+  sample_heap
+  press Escape
+  expect_exit_status 0
+  judge_live_heap "$e2e_dir/heap.txt"
+}
+
+judge_live_heap() {
+  awk -v slackBytes="$live_heap_slack_bytes" -v slackBlocks="$live_heap_slack_blocks" '
+    function median(values, count,    i, j, v) {
+      for (i = 2; i <= count; i++) {
+        v = values[i]
+        for (j = i - 1; j >= 1 && values[j] > v; j--) values[j + 1] = values[j]
+        values[j + 1] = v
+      }
+      return values[int((count + 1) / 2)]
+    }
+    /^live_bytes / {
+      n = int(samples / 5) + 1
+      samples++
+      k = samples - 5 * (n - 1)
+      bytes[k] = $2; blocks[k] = $4
+      if (k == 1) { allocs[n] = $6; mainAllocs[n] = $10; frames[n] = $12 }
+      ownBytes[n] = $14; ownBlocks[n] = $16
+      if (k == 5) { liveBytes[n] = median(bytes, 5); liveBlocks[n] = median(blocks, 5) }
+    }
+    /^allocation / {
+      # The object charged: the first caller outside the runtime libraries and the count.
+      for (i = 7; i <= NF; i++) {
+        object = $i; sub(/\+0x[0-9a-f]+$/, "", object)
+        if (object !~ /\/(libc\.so|libstdc\+\+\.so|libgcc_s\.so|libheap_count)/) break
+      }
+      sub(/.*\//, "", object)
+      charged[($3 == "main" ? "main thread" : "other threads") ": " object]++
+    }
+    /^traced / { traced = $3; tracedAllocs = $5; own = $7 }
+    END {
+      if (samples != 10 || !traced) { print "the heap count is incomplete"; exit 1 }
+      growth = liveBytes[2] - liveBytes[1]; blockGrowth = liveBlocks[2] - liveBlocks[1]
+      frameCount = frames[2] - frames[1]
+      printf "live heap at song second 10: %d bytes in %d blocks; at second 40: %d bytes in %d blocks (%+d bytes, %+d blocks over %d frames)\n", liveBytes[1], liveBlocks[1], liveBytes[2], liveBlocks[2], growth, blockGrowth, frameCount
+      printf "the program'"'"'s own blocks allocated since second 10 and live at second 40: %d bytes in %d blocks\n", ownBytes[2], ownBlocks[2]
+      if (frameCount > 0)
+        printf "allocations a frame: %.1f (main thread %.1f)\n", (allocs[2] - allocs[1]) / frameCount, (mainAllocs[2] - mainAllocs[1]) / frameCount
+      printf "in %d traced frames: %d allocations, %d of them the program'"'"'s own\n", traced, tracedAllocs, own
+      for (key in charged) printf "  %s: %d\n", key, charged[key]
+      bad = 0
+      if (ownBytes[2] > 0 || ownBlocks[2] > 0) { print "the program keeps memory it allocated while the main scene played"; bad = 1 }
+      if (growth > slackBytes) { printf "the live heap grew by %d bytes (at most %d allowed)\n", growth, slackBytes; bad = 1 }
+      if (blockGrowth > slackBlocks) { printf "the live heap grew by %d blocks (at most %d allowed)\n", blockGrowth, slackBlocks; bad = 1 }
+      if (own > 0) { print "the program allocates in settled frames"; bad = 1 }
+      exit bad
+    }' "$1" || fail "the live heap is not flat while the main scene plays"
+}
+
 case "${1:-}" in
+  live_heap) scenario_live_heap ;;
   soak) [ $# -ge 2 ] || { echo "usage: hardening_e2e.sh soak SECONDS" >&2; exit 2; }
     scenario_soak "$2" ;;
   playback) [ $# -ge 2 ] || { echo "usage: hardening_e2e.sh playback SECONDS [loaded]" >&2; exit 2; }
     scenario_playback "$2" "${3:-}" ;;
   server_killed) scenario_server_killed "${2:-KILL}" ;;
   hostile_keys) scenario_hostile_keys ;;
-  *) echo "usage: hardening_e2e.sh playback SECONDS [loaded] | server_killed KILL|TERM | hostile_keys | soak SECONDS" >&2
+  *) echo "usage: hardening_e2e.sh playback SECONDS [loaded] | server_killed KILL|TERM | hostile_keys | soak SECONDS | live_heap" >&2
      exit 2 ;;
 esac
 echo "PASS: $*"

@@ -73,7 +73,12 @@ start_capture() {
   raise_capture_chain
 }
 
-# Stream underruns the pulse server has logged so far: it tells the client of each one.
+# Times the sound ran dry so far: each underrun of the stream that the pulse server logged (it
+# tells the client of each one), and each graph cycle that a node of the sound's path (the
+# server's node for intro's stream, the capture) did not finish in time, which PipeWire logs as
+# "client too slow" and which leaves a quantum of silence in the capture although the stream
+# itself had sound waiting.
 count_underruns() {
-  grep -c 'UNDERFLOW' "$e2e_dir/pipewire-pulse.log" || true
+  cat "$e2e_dir/pipewire-pulse.log" "$e2e_dir/pipewire.log" 2>/dev/null |
+    grep -cE 'UNDERFLOW|client too slow!' || true
 }

@@ -29,6 +29,23 @@ longest_stall_ms() {
     "$e2e_dir/stalls.txt"
 }
 
+# The verdict on a bit-exact sound run, once its comparison has ended with STATUS
+# (capture_compare's: 0 the same, 1 different, 2 too short): stops the watch and prints the
+# server's underruns and the longest stall. A run whose sound differs (or fell short) after the
+# stream ran dry in a run where the machine held a real-time thread off its CPU for
+# machine_stall_ms or more is run again (run_again_or_skip); otherwise the scenario goes on to
+# judge STATUS itself, so an underrun without such a stall fails it. The counts go to
+# run_underruns and run_stall.
+rerun_if_the_machine_stalled() {
+  local status=$1
+  run_underruns=$(count_underruns)
+  run_stall=$(longest_stall_ms)
+  echo "server underruns: $run_underruns, longest machine stall: $run_stall ms"
+  if [ "$status" -ne 0 ] && [ "$run_underruns" -gt 0 ] && [ "$run_stall" -ge "$machine_stall_ms" ]; then
+    run_again_or_skip "the stream ran dry in a run where the machine held a real-time thread off its CPU for $run_stall ms"
+  fi
+}
+
 # A run spoiled by the machine, not by intro: the scenario script runs again in a new process,
 # with new servers and a new directory, up to three attempts in all; after that the test is
 # skipped (status 77).
