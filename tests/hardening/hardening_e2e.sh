@@ -134,12 +134,19 @@ scenario_server_killed() {
   expect_exit_status 0
 }
 
-# Starts recording the sizes X gives WINDOW (xev, structure events) until size_changes.
+# Starts recording the sizes X gives WINDOW (xev, structure events) until size_changes. xev
+# reports nothing before the first event, and a size change made before it has selected the
+# events is lost (a busy machine takes its time to start it): it is ready once it reports a
+# property change made on the window after it started.
 watch_sizes() {
-  xev -id "$1" -event structure >"$e2e_dir/sizes.log" 2>&1 &
+  xev -id "$1" -event structure -event property >"$e2e_dir/sizes.log" 2>&1 &
   sizes_pid=$!
   e2e_pids+=($!)
-  sleep 0.5  # xev has selected the events
+  wait_until 10 xev_reports_a_property_change "$1" || fail "xev did not start watching window $1"
+}
+xev_reports_a_property_change() {
+  xprop -id "$1" -f _E2E_SIZES_WATCHED 8s -set _E2E_SIZES_WATCHED yes &&
+    grep -q PropertyNotify "$e2e_dir/sizes.log"
 }
 
 # Stops the recording and prints how often the size changed: each F11 that acts changes it
@@ -148,7 +155,7 @@ size_changes() {
   sleep 0.5
   kill "$sizes_pid" 2>/dev/null || true
   wait "$sizes_pid" 2>/dev/null || true
-  { echo "$1"; grep -o 'width [0-9]*, height [0-9]*' "$e2e_dir/sizes.log"; } | uniq | awk 'END { print NR - 1 }'
+  { echo "$1"; grep -o 'width [0-9]*, height [0-9]*' "$e2e_dir/sizes.log" || true; } | uniq | awk 'END { print NR - 1 }'
 }
 
 # "width W, height H", as xev names a size.
