@@ -44,6 +44,7 @@ FrameInputs sampleFrameInputs(DisplayState& display, PictureOutlook outlook) {
     const ModulePlayer* player = activePlayer.load(std::memory_order_acquire);
     if (player == nullptr) return inputs;
     inputs.havePosition = true;
-    sampleHeardPositions(*player, showLookAheads(outlook.seenIn, outlook.refreshPeriod), inputs);
+    sampleHeardPositions(
+        *player, showLookAheads(outlook.seenIn, outlook.drawnIn, outlook.refreshPeriod), inputs);
     return inputs;
 }

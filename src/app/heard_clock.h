@@ -52,9 +52,19 @@ struct ShowLookAheads {
     double nextPicture = 0.0;
 };
 
-// The look-aheads of a picture seen `seenIn` seconds from now on a display refreshing every
-// `refreshPeriod` seconds.
-ShowLookAheads showLookAheads(double seenIn, double refreshPeriod);
+// What a picture draws itself can cost more than the pictures its latency was measured on: the
+// first picture of the main scene follows the opening's bare clears, and on a software renderer
+// it takes most of a refresh to draw. So its own row counts on at least half a refresh from
+// sampling to the swap (the middle of what a paced picture may take), which keeps the main
+// scene's entry within about half a refresh of its hit on a fast renderer and a slow one alike;
+// pictures that take longer to draw have that in their measured latency already. The next
+// picture's row decides only the opening's colour, drawn by pictures as cheap as the ones
+// measured, so it keeps the measured latency.
+constexpr double leastDrawingRefreshes = 0.5;
+
+// The look-aheads of a picture seen `seenIn` seconds from now, of which `drawnIn` pass until its
+// swap returns, on a display refreshing every `refreshPeriod` seconds.
+ShowLookAheads showLookAheads(double seenIn, double drawnIn, double refreshPeriod);
 
 // The output frame whose row a picture looking `lookAhead` seconds ahead shows, for a stream
 // playing output frame `playedFrame` now. Notes the output frame in `clock` for the next call.

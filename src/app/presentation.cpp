@@ -28,17 +28,26 @@ void noteLatency(LatencyHistory& history, double latency) {
     history.held = std::min(history.held + 1, latencyCount);
 }
 
+double median(const LatencyHistory& history) {
+    std::array<double, latencyCount> sorted = history.latencies;
+    const auto end = sorted.begin() + history.held;
+    const auto middle = sorted.begin() + history.held / 2;
+    std::nth_element(sorted.begin(), middle, end);
+    return *middle;
+}
+
 double lookAhead(const PresentationState& state) {
     const LatencyHistory& history = state.latencies;
     if (history.held == 0) {
         const double delay = state.composited ? compositorDelayPeriods * refreshPeriod(state) : 0.0;
         return std::min(delay, maxLookAheadSeconds);
     }
-    std::array<double, latencyCount> sorted = history.latencies;
-    const auto end = sorted.begin() + history.held;
-    const auto middle = sorted.begin() + history.held / 2;
-    std::nth_element(sorted.begin(), middle, end);
-    return std::clamp(*middle, 0.0, maxLookAheadSeconds);
+    return std::clamp(median(history), 0.0, maxLookAheadSeconds);
+}
+
+double drawingTime(const PresentationState& state) {
+    if (state.drawings.held == 0) return 0.0;
+    return std::clamp(median(state.drawings), 0.0, maxLookAheadSeconds);
 }
 
 }  // namespace
@@ -57,10 +66,13 @@ double refreshPeriod(const PresentationState& state) {
 
 PictureOutlook beginPicture(PresentationState& state, RefreshTick tick, double sampled) {
     noteRefreshTick(state.period, tick);
-    if (state.swapPending) noteLatency(state.latencies, visibleTime(state) - state.sampled);
+    if (state.swapPending) {
+        noteLatency(state.latencies, visibleTime(state) - state.sampled);
+        noteLatency(state.drawings, state.swapped - state.sampled);
+    }
     state.swapPending = false;
     state.sampled = sampled;
-    return {lookAhead(state), refreshPeriod(state)};
+    return {lookAhead(state), drawingTime(state), refreshPeriod(state)};
 }
 
 void endPicture(PresentationState& state, double swapped) {

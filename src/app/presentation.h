@@ -60,6 +60,7 @@ struct PresentationState {
     double fallbackPeriod = 1 / 60.0;  // the period until the ticks tell it
     RefreshPeriod period;
     LatencyHistory latencies;
+    LatencyHistory drawings;   // from sampling to the swap's return, picture by picture
     double sampled = 0.0;      // the picture in flight: its song position sampled,
     double swapped = 0.0;      // and its swap returned,
     bool swapPending = false;  // not yet noted by endPicture
@@ -68,13 +69,15 @@ struct PresentationState {
 // What the frame loop foresees of a picture it is about to draw.
 struct PictureOutlook {
     double seenIn = 0.0;         // seconds from its sampling until it is seen
+    double drawnIn = 0.0;        // of those, seconds until its swap returns
     double refreshPeriod = 0.0;  // seconds until the next picture replaces it
 };
 
 // A picture begins: `tick` is the refresh waited for, `sampled` the moment its song position is
 // sampled. Notes the last picture's latency (if it was swapped) and returns when this picture
 // will be seen, `seenIn`: the median of the last latencies, within [0, maxLookAheadSeconds];
-// before any is noted, a composited display's delay, else 0.
+// before any is noted, a composited display's delay, else 0; and `drawnIn`, the median of the
+// last pictures' times from sampling to the swap's return (0 before any).
 PictureOutlook beginPicture(PresentationState& state, RefreshTick tick, double sampled);
 
 // The picture's swap returned at `swapped`.
