@@ -2,9 +2,8 @@
 //   played_clock_compare PROBE ARRIVALS LATENCIES CAPTURE.raw
 // ARRIVALS and CAPTURE come from fifo_clock on the pipe sink's FIFO, LATENCIES from
 // sink_latency_probe. The stream's frame 0 is the capture's first non-zero frame. The sink's
-// clock is fixed as sync_offset fixes it: for an answer during which no block left the sink,
-// the frame played at the answer is the frames out so far less the reported latency; the median
-// over the answers of (that frame - 44100 * time) is the sink's line. Prints, for the estimate
+// clock is fixed as sync_offset fixes it (tests/e2e/sink_clock.h), over the whole run. Prints,
+// for the estimate
 // and for libpulse's interpolated time, reading - sink line (median, 1st and 99th percentile,
 // extremes, in ms) over the readings from 1 s after the first answer on; and the estimate's
 // largest lead over the frames the sink had written out by then (what a sink that reports no
@@ -14,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+#include "sink_clock.h"
 
 namespace {
 
@@ -86,18 +87,21 @@ int main(int argc, char** argv) {
                                       [](long long t, const Row& row) { return t < row.a; });
         return after == arrivals.begin() ? -origin : (after - 1)->b / 4 - origin;
     };
-    std::vector<double> offsets;
-    for (const Row& answer : latencies) {
-        if (outBy(answer.a) != outBy(answer.b) || outBy(answer.a) <= 0) continue;
-        const double middle = (static_cast<double>(answer.a) + static_cast<double>(answer.b)) / 2e9;
-        offsets.push_back(static_cast<double>(outBy(answer.a)) -
-                          static_cast<double>(answer.c) * rate / 1e6 - rate * middle);
-    }
-    if (offsets.empty() || latencies.empty()) {
-        std::fprintf(stderr, "played_clock_compare: no usable latency answer\n");
+    std::vector<sink_clock::Arrival> blocks;
+    for (const Row& arrival : arrivals) blocks.push_back({arrival.a, arrival.b / 4});
+    std::vector<sink_clock::Latency> answers;
+    for (const Row& answer : latencies) answers.push_back({answer.a, answer.b, answer.c});
+    sink_clock::SinkClock sinkClock{};
+    if (latencies.empty() || !sink_clock::fitSinkClock(blocks, answers, latencies.front().a,
+                                                       latencies.back().b, sinkClock)) {
+        std::fprintf(stderr, "played_clock_compare: too few latency answers or blocks\n");
         return 3;
     }
-    const double line = percentile(offsets, 0.5);
+    // The sink's line in stream frames: the frame it plays at monotonic time 0.
+    const double line = -sinkClock.frameZeroNs * rate / 1e9 - static_cast<double>(origin);
+    std::printf("the sink's clock: %s\n", sinkClock.fromHandOver
+                                              ? "its blocks' hand-over (later than its answers)"
+                                              : "its latency answers");
     const long long from = latencies.front().a + 1000000000;
     std::vector<double> estimate, library, lead;
     for (const Row& reading : readings) {

@@ -34,7 +34,8 @@ struct AudioOutput {
     bool iterationFailed = false;  // set under `lock` when the audio thread gives up the loop
     int64_t framesWritten = 0;     // under `lock`: the stream's write index in frames
     pa_operation* timingRequest = nullptr;  // under `lock`: the last timing report asked for
-    int64_t lastTimingRequest = 0;          // under `lock`: when (CLOCK_MONOTONIC µs)
+    pa_time_event* timingTimer = nullptr;   // asks for the reports (onTimingTimer)
+    pa_usec_t timingDrift = 0;              // under `lock`: the drifting part of the next interval
     // The frame the sink plays, from the server's timing reports (the audio thread notes them);
     // read without the lock.
     PlayedClock playedClock;
@@ -85,29 +86,29 @@ bool isPlayingLocked() {
     return pa_stream_is_corked(audioOutput.stream) == 0;
 }
 
-// Timing reports asked for: at most one every 100 ms, and never while one is still on its way.
+// Timing reports are asked for on a timer of their own, never while one is still on its way.
 // The server's main thread also asks for the stream's data, and on a machine too busy to answer
-// at once requests would pile up there. Ten reports a second leave forty in the played clock's
-// window. Needs the lock.
-constexpr int64_t timingRequestIntervalMicroseconds = 100000;
+// at once requests would pile up there. The interval runs from 60 to 110 ms and drifts by a
+// golden-ratio step each time, so that the moments asked at drift against the server's cycle:
+// PipeWire's reports lie on the sink's line only when asked late in a cycle, and its write
+// requests, which follow the cycle, would have every report come at its start (played_clock.h).
+// Libpulse asks by itself only every 1.5 s once a stream runs; the played clock wants a window
+// of several a second. Needs the lock.
+constexpr pa_usec_t timingIntervalFloor = 60000;
+constexpr pa_usec_t timingIntervalDrift = 50000;
+constexpr pa_usec_t timingDriftStep = 30902;  // the drift's range over the golden ratio
 
 void requestTimingReport(pa_stream* stream) {
-    const int64_t now = monotonicMicroseconds();
-    if (now - audioOutput.lastTimingRequest < timingRequestIntervalMicroseconds) return;
     pa_operation*& pending = audioOutput.timingRequest;
     if (pending != nullptr) {
         if (pa_operation_get_state(pending) == PA_OPERATION_RUNNING) return;
         pa_operation_unref(pending);
     }
     pending = pa_stream_update_timing_info(stream, nullptr, nullptr);
-    audioOutput.lastTimingRequest = now;
 }
 
 // Has the fill function render up to byteCount bytes, in whole frames, straight into the
-// server's buffer and hands it back, then asks for a timing report. Needs the lock.
-//
-// libpulse asks for timing reports by itself only every 1.5 s once a stream runs; the played
-// clock wants several a second, to find a fresh one among them.
+// server's buffer and hands it back. Needs the lock.
 void writeFrames(pa_stream* stream, std::size_t byteCount) {
     void* buffer = nullptr;
     std::size_t grantedBytes = byteCount;
@@ -118,7 +119,6 @@ void writeFrames(pa_stream* stream, std::size_t byteCount) {
     pa_stream_write(stream, buffer, grantedBytes, nullptr, 0, PA_SEEK_RELATIVE);
     audioOutput.framesWritten += frameCount;
     noteWrittenFrames(audioOutput.playedClock, audioOutput.framesWritten);
-    requestTimingReport(stream);
 }
 
 // The server's buffer holds 100 ms; a thread at normal priority on a machine whose cores are
@@ -163,6 +163,17 @@ void onTimingReport(pa_stream* stream, void*) {
     noteTimingReport(audioOutput.playedClock, time, frame);
 }
 
+// The timer's tick: a report for a playing stream, and the next tick a drifted interval on. A
+// failed stream reports nothing more, and the timer stops (it fires once per restart), so a
+// thread whose server has gone sleeps for good. Runs inside dispatch, with the lock held.
+void onTimingTimer(pa_mainloop_api*, pa_time_event* timer, const struct timeval*, void*) {
+    if (!PA_STREAM_IS_GOOD(pa_stream_get_state(audioOutput.stream))) return;
+    if (isPlayingLocked()) requestTimingReport(audioOutput.stream);
+    audioOutput.timingDrift = (audioOutput.timingDrift + timingDriftStep) % timingIntervalDrift;
+    pa_context_rttime_restart(audioOutput.context, timer,
+                              pa_rtclock_now() + timingIntervalFloor + audioOutput.timingDrift);
+}
+
 // The stream ran dry: the clock restarts at the next report.
 void onStreamUnderflow(pa_stream*, void*) { restartPlayedClock(audioOutput.playedClock); }
 
@@ -198,6 +209,7 @@ void bringDown() {
     audioOutput.mainloop = nullptr;
     audioOutput.context = nullptr;
     audioOutput.stream = nullptr;
+    audioOutput.timingTimer = nullptr;
 }
 
 // Iterates until the context is ready (true) or has failed (false).
@@ -220,6 +232,35 @@ bool waitForStream() {
     }
 }
 
+// Which side of the sink its timing reports stray to, from the server's name: PipeWire's
+// PulseAudio server calls itself "PulseAudio (on PipeWire 0.3.65)" (played_clock.h says why
+// its reports lead). A server that does not answer is taken for PulseAudio.
+struct ServerAnswer {
+    bool arrived = false;
+    ReportError reportError = ReportError::late;
+};
+
+void onServerInfo(pa_context*, const pa_server_info* info, void* userData) {
+    ServerAnswer& answer = *static_cast<ServerAnswer*>(userData);
+    if (info != nullptr && info->server_name != nullptr &&
+        std::strstr(info->server_name, "PipeWire") != nullptr) {
+        answer.reportError = ReportError::leads;
+    }
+    answer.arrived = true;
+}
+
+ReportError askReportError() {
+    ServerAnswer answer;
+    pa_operation* operation =
+        pa_context_get_server_info(audioOutput.context, onServerInfo, &answer);
+    if (operation == nullptr) return answer.reportError;
+    while (!answer.arrived && pa_operation_get_state(operation) == PA_OPERATION_RUNNING) {
+        if (pa_mainloop_iterate(audioOutput.mainloop, 1, nullptr) < 0) break;
+    }
+    pa_operation_unref(operation);
+    return answer.reportError;
+}
+
 // Every step up to a ready, corked stream; false leaves whatever exists for bringDown.
 bool bringUp() {
     pa_mainloop* mainloop = audioOutput.mainloop;
@@ -231,10 +272,11 @@ bool bringUp() {
         return false;
     }
     if (!waitForContext()) return false;
+    const ReportError reportError = askReportError();
     audioOutput.stream = pa_stream_new(audioOutput.context, "Playback", &sampleSpec, nullptr);
     if (!audioOutput.stream) return false;
     pa_stream_set_write_callback(audioOutput.stream, onStreamWrite, nullptr);
-    resetPlayedClock(audioOutput.playedClock, audioFrameRate);
+    resetPlayedClock(audioOutput.playedClock, audioFrameRate, reportError);
     pa_stream_set_latency_update_callback(audioOutput.stream, onTimingReport, nullptr);
     pa_stream_set_underflow_callback(audioOutput.stream, onStreamUnderflow, nullptr);
     pa_stream_set_state_callback(audioOutput.stream, onStreamState, nullptr);
@@ -242,7 +284,10 @@ bool bringUp() {
                                    nullptr, nullptr) < 0) {
         return false;
     }
-    return waitForStream();
+    if (!waitForStream()) return false;
+    audioOutput.timingTimer = pa_context_rttime_new(
+        audioOutput.context, pa_rtclock_now() + timingIntervalFloor, onTimingTimer, nullptr);
+    return audioOutput.timingTimer != nullptr;
 }
 
 }  // namespace

@@ -24,8 +24,9 @@ void dropOldest(PlayedClock& clock) {
 
 }  // namespace
 
-void resetPlayedClock(PlayedClock& clock, int32_t rate) {
+void resetPlayedClock(PlayedClock& clock, int32_t rate, ReportError reportError) {
     clock.rate = rate;
+    clock.reportError = reportError;
     clock.first = 0;
     clock.count = 0;
     clock.restartPending = false;
@@ -36,15 +37,18 @@ void resetPlayedClock(PlayedClock& clock, int32_t rate) {
 
 void noteTimingReport(PlayedClock& clock, int64_t time, int64_t frame) {
     const int64_t line = frame * microsecondsPerSecond - int64_t{clock.rate} * time;
+    const bool leading = clock.reportError == ReportError::leads;
     // Only this thread stores the line: its own last store is what it reads.
     const int64_t envelope = clock.line.load(std::memory_order_relaxed);
-    const bool fellBack =
-        envelope != noLine && line < envelope - int64_t{clock.rate} * restartLagMicroseconds;
-    // Once restarted, each report that is still below the envelope restarts it again: a stream
-    // that stands still gives ever lower lines, and the estimate has to come down with them.
-    // The first report on or above the envelope shows the stream moving again.
-    const bool stillBehind = clock.following && envelope != noLine && line < envelope;
-    if (clock.restartPending || fellBack || stillBehind) {
+    const bool known = envelope != noLine;
+    const int64_t lag = int64_t{clock.rate} * restartLagMicroseconds;
+    const bool fellBack = known && line < envelope - lag;
+    const bool movedOn = leading && known && line > envelope + lag;
+    // Of late reports, once restarted, each that is still below the envelope restarts it again:
+    // a stream that stands still gives ever lower lines, and the upper envelope has to come down
+    // with them. The first report on or above the envelope shows the stream moving again.
+    const bool stillBehind = !leading && clock.following && known && line < envelope;
+    if (clock.restartPending || fellBack || movedOn || stillBehind) {
         clock.count = 0;
         clock.following = true;
         clock.restartPending = false;
@@ -58,11 +62,12 @@ void noteTimingReport(PlayedClock& clock, int64_t time, int64_t frame) {
     }
     clock.reports[(clock.first + clock.count) % playedClockCapacity] = {time, line};
     ++clock.count;
-    int64_t highest = line;
+    int64_t edge = line;
     for (int i = 0; i < clock.count; ++i) {
-        highest = std::max(highest, clock.reports[(clock.first + i) % playedClockCapacity].line);
+        const int64_t kept = clock.reports[(clock.first + i) % playedClockCapacity].line;
+        edge = leading ? std::min(edge, kept) : std::max(edge, kept);
     }
-    clock.line.store(highest, std::memory_order_release);
+    clock.line.store(edge, std::memory_order_release);
 }
 
 void noteWrittenFrames(PlayedClock& clock, int64_t frames) {

@@ -39,6 +39,7 @@ struct Trace {
     int64_t allowedAhead;
     int64_t settle = 0;
     int64_t transientAhead = 0;
+    ReportError reportError = ReportError::late;
 };
 
 double steady(int64_t time) { return static_cast<double>(time) * rate / 1e6; }
@@ -66,7 +67,7 @@ struct Worst {
 
 Worst run(const Trace& trace) {
     PlayedClock clock;
-    resetPlayedClock(clock, rate);
+    resetPlayedClock(clock, rate, trace.reportError);
     std::vector<Event> events = trace.events;
     std::stable_sort(events.begin(), events.end(),
                      [](const Event& a, const Event& b) { return a.time < b.time; });
@@ -111,9 +112,8 @@ std::vector<Trace> traces() {
                              [](int64_t time) { return 0.01 * steady(time % 2500000); }),
                    steady, 4410, 10000000, 2, 1});
 
-    // pipewire-pulse's raw reports: the read index of the last cycle stamped with the time of
-    // the answer, anything up to a quantum late; plus a few slow answers 3-10 ms later still.
-    // Within a second some report comes within 2 % of a quantum of the cycle.
+    // Reports anything up to a quantum late, plus a few slow answers 10 ms later still. Within a
+    // second some report comes within 2 % of a quantum of the sink.
     all.push_back({"jitter",
                    reportsOf(steady, 0, 10000000, 23000,
                              [&](int64_t time) {
@@ -121,6 +121,49 @@ std::vector<Trace> traces() {
                                  return time % 460000 == 0 ? late + 441 : late;
                              }),
                    steady, 4410, 10000000, quantum / 50, 1, 1000000});
+
+    // pipewire-pulse: at each cycle (every quantum) the server reads a quantum and hands it to
+    // the sink, whose first frame plays at the cycle; a report states the read index of the
+    // last cycle, stamped with the time of the answer, so it leads the sink by a quantum just
+    // after a cycle and by nothing just before the next. Asked at moments that drift against
+    // the cycle (60-110 ms apart, as the output asks), the lowest of them is within 1/10 of a
+    // quantum (2.3 ms) of the sink from 2 s on, and never behind it. Taking the highest
+    // instead would run a whole quantum ahead.
+    {
+        const auto cycleReports = [quantum](const Truth& truth, int64_t from, int64_t to) {
+            std::vector<Event> events;
+            const double cycle = 1e6 * quantum / rate;
+            int64_t drift = 0;
+            for (int64_t time = from; time < to; time += 60000 + drift) {
+                const double lastCycle = std::floor(static_cast<double>(time) / cycle) * cycle;
+                events.push_back({time, truth(static_cast<int64_t>(lastCycle)) + quantum});
+                drift = (drift + 30902) % 50000;
+            }
+            return events;
+        };
+        all.push_back({"pipewire-pulse, reports of the last cycle",
+                       cycleReports(steady, 0, 10000000), steady, 4410, 10000000, 1, quantum / 10,
+                       2000000, quantum + 1, ReportError::leads});
+        // The stream stands still for 200 ms without a word from the server, then moves on from
+        // where it stopped: the lowest report follows it down and back by itself (in between
+        // the estimate is held at the frames written).
+        const Truth stalled = [](int64_t time) {
+            return time < 2000000   ? steady(time)
+                   : time < 2200000 ? steady(2000000)
+                                    : steady(time - 200000);
+        };
+        all.push_back({"pipewire-pulse, a stand-still unannounced",
+                       cycleReports(stalled, 0, 6000000), stalled, 4410, 6000000, 1, 4410, 0, 0,
+                       ReportError::leads});
+        // The read index jumps 300 ms forward unannounced: the first report more than 60 ms above
+        // the lowest starts the clock afresh, and 2 s later it is as close as before.
+        const Truth jumped = [](int64_t time) {
+            return time < 2000000 ? steady(time) : steady(time + 300000);
+        };
+        all.push_back({"pipewire-pulse, a jump unannounced", cycleReports(jumped, 0, 6000000),
+                       jumped, 4410, 6000000, quantum / 10, quantum / 10, 4200000, 4410,
+                       ReportError::leads});
+    }
 
     // One report comes 30 ms late after a run of exact ones, then they are exact again: the
     // envelope is not pulled back by it.
@@ -230,7 +273,7 @@ TEST(PlayedClock, FollowsTheSinkOnReportTraces) {
 
 TEST(PlayedClock, KnowsNothingBeforeTheFirstReportAndAfterForgetting) {
     PlayedClock clock;
-    resetPlayedClock(clock, rate);
+    resetPlayedClock(clock, rate, ReportError::late);
     noteWrittenFrames(clock, 100000);
     int64_t frame = -1;
     EXPECT_FALSE(estimatePlayedFrame(clock, start, frame));

@@ -12,13 +12,9 @@
 // first non-zero frames predicts (a stream underrun may put silence in between). When an
 // underrun replaced the row start itself with silence, the predicted place stands, marked
 // "lost".
-// The sink writes a block into the FIFO and counts it as played once its clock has run through
-// it: the latency it reports is the time until the last frame it has written is played. So for
-// an answer during which no block arrived, (the moment of the answer + the latency) is when the
-// sink plays the last frame that had arrived, and subtracting that frame over 44100 gives the
-// moment it plays capture frame 0 (its clock runs at 44100 frames a second of the system
-// clock). The median over the answers around the hits is used; its error is half the median
-// round trip plus half the spread between the quartiles.
+// When the sink plays capture frame 0 (its clock runs at 44100 frames a second of the system
+// clock) is read from its latency answers and the moments its blocks left it, within 2 s of
+// the hits: sink_clock.h describes the two readings and why the later one is the sink's.
 // Shown: screen_watch saw each colour change between two readings; the change is placed in the
 // middle of that interval, with half its width as the error. The screen is found on its own,
 // without looking at the sound: after it has gone black, the opening changes its colour once on
@@ -40,9 +36,15 @@
 #include <cstring>
 #include <vector>
 
+#include "sink_clock.h"
+
 namespace {
 
-constexpr double framesPerSecond = 44100;
+using sink_clock::Arrival;
+using sink_clock::framesPerSecond;
+using sink_clock::Latency;
+using sink_clock::SinkClock;
+
 // The moments judged: order 0's hits, then the main scene's entry on order 1's first row.
 struct Moment {
     int order;
@@ -56,19 +58,7 @@ constexpr Moment moments[] = {
 constexpr int momentCount = 5;
 constexpr double medianLimitMs = 1000.0 / 60;
 constexpr double worstLimitMs = 25;
-constexpr int64_t windowNs = 2000000000;  // answers this close to the hits fix the clock
-constexpr int64_t usableRoundTripNs = 2000000;
-
-struct Arrival {
-    int64_t nanoseconds;
-    int64_t endFrame;  // frames arrived so far, this block included
-};
-
-struct Latency {
-    int64_t before;
-    int64_t after;
-    int64_t microseconds;
-};
+constexpr int64_t windowNs = 2000000000;  // answers and blocks this close to the hits fix the clock
 
 struct Change {
     int64_t from;
@@ -179,43 +169,6 @@ std::vector<int64_t> readMomentFrames(const char* path) {
     return frames;
 }
 
-struct SinkClock {
-    double frameZeroNs;  // when the sink plays capture frame 0
-    double errorNs;
-};
-
-// Frames that had arrived during [from, to], or -1 when a block arrived within a millisecond
-// of that interval (the reader notes a block a little after the sink wrote it).
-int64_t framesArrivedDuring(const std::vector<Arrival>& arrivals, int64_t from, int64_t to) {
-    int64_t frames = 0;
-    for (const Arrival& arrival : arrivals) {
-        if (arrival.nanoseconds >= from - 1000000 && arrival.nanoseconds <= to + 1000000) return -1;
-        if (arrival.nanoseconds < from) frames = arrival.endFrame;
-    }
-    return frames;
-}
-
-SinkClock fitSinkClock(const std::vector<Arrival>& arrivals, const std::vector<Latency>& latencies,
-                       double aroundNs) {
-    std::vector<double> frameZero, roundTrips;
-    for (const Latency& answer : latencies) {
-        if (std::fabs(answer.before - aroundNs) > windowNs ||
-            answer.after - answer.before > usableRoundTripNs)
-            continue;
-        const int64_t frames = framesArrivedDuring(arrivals, answer.before, answer.after);
-        if (frames < 0) continue;
-        const double answered = (answer.before + answer.after) / 2.0;
-        frameZero.push_back(answered + answer.microseconds * 1e3 - frames * 1e9 / framesPerSecond);
-        roundTrips.push_back(static_cast<double>(answer.after - answer.before));
-    }
-    if (frameZero.size() < 8) unusable("too few answers of the sink around the hits");
-    std::sort(frameZero.begin(), frameZero.end());
-    std::sort(roundTrips.begin(), roundTrips.end());
-    const std::size_t n = frameZero.size();
-    return SinkClock{frameZero[n / 2],
-                     roundTrips[n / 2] / 2 + (frameZero[3 * n / 4] - frameZero[n / 4]) / 2};
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -234,7 +187,13 @@ int main(int argc, char** argv) {
     const std::vector<Latency> latencies = readLatencies(argv[4]);
     const std::vector<Change> changes = readChangesAfterBlack(argv[5]);
     const std::vector<int64_t> momentFrames = readMomentFrames(argv[6]);
-    const SinkClock sink = fitSinkClock(arrivals, latencies, static_cast<double>(changes[0].to));
+    const int64_t around = changes[0].to;
+    SinkClock sink{};
+    if (!sink_clock::fitSinkClock(arrivals, latencies, around - windowNs, around + windowNs, sink))
+        unusable("too few answers of the sink, or blocks out of it, around the hits");
+    std::printf("the sink's clock: %s\n",
+                sink.fromHandOver ? "its blocks' hand-over (later than its latency answers)"
+                                  : "its latency answers");
 
     std::vector<double> offsets;
     double worst = 0, error = 0;
