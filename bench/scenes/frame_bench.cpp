@@ -205,7 +205,7 @@ void drawLayers(float t, int count) {
         return;
     }
     drawBackgroundAndFloor(show.background, show.floor, show.camera, sceneSeconds,
-                           backgroundRows(show.camera, screen), screen);
+                           backgroundBand(show.camera, screen), screen);
     if (count >= 3) drawLogo(show.logo);
     if (count >= 4) drawTextPage(show.pages, show.pageDrawing, show.text, screen);
 }

@@ -84,9 +84,20 @@ float topAt(const Point* polygon, int32_t count, float x) {
 
 }  // namespace
 
-int32_t backgroundRows(const Camera& camera, ScreenLayout screen) {
+int32_t stripLeft(int32_t strip, int32_t width) {
+    return strip == backgroundStrips ? width : strip * (width / backgroundStrips);
+}
+
+BackgroundBand wholeWindowBand(ScreenLayout screen) {
+    BackgroundBand band;
+    for (int32_t& rows : band.rows) rows = screen.height;
+    return band;
+}
+
+BackgroundBand backgroundBand(const Camera& camera, ScreenLayout screen) {
     const int32_t width = screen.width;
     const int32_t height = screen.height;
+    const BackgroundBand whole = wholeWindowBand(screen);
     const Mat4 toClip = camera.projection * camera.view;
     Polygon floorOutline;
     const float h = floorHalfSize;
@@ -95,7 +106,7 @@ int32_t backgroundRows(const Camera& camera, ScreenLayout screen) {
         floorOutline.points[floorOutline.count++] = transform(toClip, corner);
     }
     const Polygon visible = clipToNearPlane(floorOutline);
-    if (visible.count < 3) return height;
+    if (visible.count < 3) return whole;
 
     Point onScreen[8];
     const float w = static_cast<float>(width);
@@ -105,25 +116,39 @@ int32_t backgroundRows(const Camera& camera, ScreenLayout screen) {
         onScreen[i] = {(p.x / p.w + 1.0f) * 0.5f * w, (1.0f - p.y / p.w) * 0.5f * hgt};
     }
     // Just outside the window's bottom corners, so that the corner pixels are covered with room.
-    const float left = -marginPixels;
-    const float right = w + marginPixels;
     const float bottom = hgt + marginPixels;
-    if (!contains(onScreen, visible.count, {left, bottom}) ||
-        !contains(onScreen, visible.count, {right, bottom})) {
-        return height;
+    if (!contains(onScreen, visible.count, {-marginPixels, bottom}) ||
+        !contains(onScreen, visible.count, {w + marginPixels, bottom})) {
+        return whole;
     }
-    const float lowestTop =
-        std::fmax(topAt(onScreen, visible.count, left), topAt(onScreen, visible.count, right));
-    if (!(lowestTop < hgt)) return height;  // also when no edge was met (NaN, infinity)
-    const float rows = std::ceil(lowestTop + marginPixels);
-    return rows <= 0.0f ? 0 : static_cast<int32_t>(rows);
+    BackgroundBand band;
+    for (int32_t strip = 0; strip < backgroundStrips; ++strip) {
+        // A margin beyond the strip's columns on either side, as beyond the window's corners.
+        const float left = static_cast<float>(stripLeft(strip, width)) - marginPixels;
+        const float right = static_cast<float>(stripLeft(strip + 1, width)) + marginPixels;
+        const float lowestTop =
+            std::fmax(topAt(onScreen, visible.count, left), topAt(onScreen, visible.count, right));
+        if (!(lowestTop < hgt)) return whole;  // also when no edge was met (NaN, infinity)
+        const float rows = std::ceil(lowestTop + marginPixels);
+        band.rows[strip] = rows <= 0.0f ? 0 : static_cast<int32_t>(rows);
+    }
+    return band;
 }
 
 void drawBackgroundAndFloor(Background& background, Floor& floor, const Camera& camera,
-                            double sceneSeconds, int32_t rows, ScreenLayout screen) {
+                            double sceneSeconds, const BackgroundBand& band, ScreenLayout screen) {
     glEnable(GL_SCISSOR_TEST);
-    glScissor(0, screen.height - rows, screen.width, rows);
-    drawBackground(background, sceneSeconds, screen);
+    for (int32_t first = 0; first < backgroundStrips;) {
+        int32_t end = first + 1;
+        while (end < backgroundStrips && band.rows[end] == band.rows[first]) ++end;
+        const int32_t rows = band.rows[first];
+        if (rows > 0) {
+            const int32_t left = stripLeft(first, screen.width);
+            glScissor(left, screen.height - rows, stripLeft(end, screen.width) - left, rows);
+            drawBackground(background, sceneSeconds, screen);
+        }
+        first = end;
+    }
     glDisable(GL_SCISSOR_TEST);
     drawFloor(floor, camera);
 }

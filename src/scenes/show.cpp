@@ -60,7 +60,7 @@ void drawMainScene(Show& show, const FrameInputs& inputs) {
     updateCamera(show.camera, sceneSeconds);
     stepTextPages(show.pages, show.director.timeNow, inputs.screen);
     drawBackgroundAndFloor(show.background, show.floor, show.camera, sceneSeconds,
-                           backgroundRows(show.camera, inputs.screen), inputs.screen);
+                           backgroundBand(show.camera, inputs.screen), inputs.screen);
     drawLogo(show.logo);
     drawTextPage(show.pages, show.pageDrawing, show.text, inputs.screen);
 }

@@ -37,7 +37,8 @@ void restoreTargetState(const TargetState& state) {
 void warmUpBackgroundAndFloor(Show& show, ScreenLayout screen) {
     Camera camera = show.camera;
     updateCamera(camera, 0.0f);
-    drawBackgroundAndFloor(show.background, show.floor, camera, 0.0f, screen.height, screen);
+    drawBackgroundAndFloor(show.background, show.floor, camera, 0.0f, wholeWindowBand(screen),
+                           screen);
 }
 
 // The shown page at rest: a page that has not slid in yet lies right of the window, and the
