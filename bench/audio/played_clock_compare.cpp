@@ -3,11 +3,10 @@
 // ARRIVALS and CAPTURE come from fifo_clock on the pipe sink's FIFO, LATENCIES from
 // sink_latency_probe. The stream's frame 0 is the capture's first non-zero frame. The sink's
 // clock is fixed as sync_offset fixes it (tests/e2e/sink_clock.h), over the whole run. Prints,
-// for the estimate
-// and for libpulse's interpolated time, reading - sink line (median, 1st and 99th percentile,
-// extremes, in ms) over the readings from 1 s after the first answer on; and the estimate's
-// largest lead over the frames the sink had written out by then (what a sink that reports no
-// latency has consumed).
+// for the estimate and for libpulse's interpolated time, reading - sink line (median, 1st and
+// 99th percentile, extremes, in ms) over the readings from 1 s after the first answer on; and the
+// estimate's largest lead over the frames the sink had written out by then (what a sink that
+// reports no latency has consumed).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>

@@ -46,12 +46,11 @@
 //   starts the clock afresh. Of reports that are late, each after that which is still below
 //   the envelope restarts it again, until the stream moves again: the estimate follows the
 //   stream back and stays at most one report's interval ahead of a stream that stands still;
-//   unannounced, it may run ahead by up to that lag (and a report's interval) before the reports
-//   show it. A lower envelope follows a stream that stands still, and that moves on from where
-//   it stopped, by itself. A jump forward
-//   raises the upper envelope at the next report like any fresher report; reports that lead
-//   start the clock afresh at one further above the envelope than the lag, since they lead the
-//   sink by a quantum at most.
+//   unannounced, it may run ahead by up to that lag (and a report's interval) before the
+//   reports show it. A jump forward raises the upper envelope at the next report like any
+//   fresher report. The lower envelope follows a stream that stands still, and one that moves
+//   on from where it stopped, by itself; since reports that lead are at most a quantum ahead,
+//   one further above the envelope than the lag starts the clock afresh (a jump forward).
 //
 // Threads: the audio thread notes reports and writes (one writer); any thread estimates,
 // without a lock: the estimate needs two published values, each a single atomic, and any mix
