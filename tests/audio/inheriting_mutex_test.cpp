@@ -3,7 +3,8 @@
 // high-priority thread (the audio thread's role) asks for the lock. With inheritance the
 // holder runs at the waiter's priority, releases the lock, and the high thread has it while
 // the middle one is still spinning; with a plain mutex the high thread waits until the
-// middle one gives up the CPU.
+// middle one gives up the CPU. The test's own thread, which starts the three at normal
+// priority, keeps off their CPU.
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sched.h>
@@ -84,19 +85,52 @@ void waitUntil(const std::atomic<bool>& flag) {
     while (!flag) sched_yield();
 }
 
-// The last CPU this process may run on, so that the three threads share one.
-int sharedCpu() {
+// The CPUs this thread may run on: the last one for the three real-time threads to share, the
+// others for this thread, which starts them. At normal priority on the shared CPU it would get
+// no time at all while the middle thread spins, and the high thread would start too late.
+struct CpuChoice {
+    int shared = -1;
+    cpu_set_t others;
+};
+
+CpuChoice chooseCpus() {
+    CpuChoice choice;
     cpu_set_t allowed;
+    CPU_ZERO(&choice.others);
     sched_getaffinity(0, sizeof allowed, &allowed);
-    for (int cpu = CPU_SETSIZE - 1; cpu > 0; --cpu) {
-        if (CPU_ISSET(cpu, &allowed)) return cpu;
+    for (int cpu = CPU_SETSIZE - 1; cpu >= 0; --cpu) {
+        if (!CPU_ISSET(cpu, &allowed)) continue;
+        if (choice.shared < 0) {
+            choice.shared = cpu;
+        } else {
+            CPU_SET(cpu, &choice.others);
+        }
     }
-    return 0;
+    return choice;
 }
+
+// Moves this thread onto `cpus` for its lifetime, so the other tests of the process run as
+// they were started.
+class AffinityRestorer {
+public:
+    explicit AffinityRestorer(const cpu_set_t& cpus) {
+        sched_getaffinity(0, sizeof before_, &before_);
+        sched_setaffinity(0, sizeof cpus, &cpus);
+    }
+    AffinityRestorer(const AffinityRestorer&) = delete;
+    AffinityRestorer& operator=(const AffinityRestorer&) = delete;
+    ~AffinityRestorer() { sched_setaffinity(0, sizeof before_, &before_); }
+
+private:
+    cpu_set_t before_;
+};
 
 TEST(InheritingMutex, HolderInheritsTheWaitersPriority) {
     Inversion inversion;
-    const int cpu = sharedCpu();
+    const CpuChoice cpus = chooseCpus();
+    if (CPU_COUNT(&cpus.others) == 0) GTEST_SKIP() << "only one CPU to run on";
+    const AffinityRestorer keepAway(cpus.others);
+    const int cpu = cpus.shared;
     pthread_t low, middle, high;
     if (!startPinned(low, runLow, inversion, 10, cpu)) {
         GTEST_SKIP() << "real-time scheduling is not permitted here";
