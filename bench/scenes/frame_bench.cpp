@@ -179,7 +179,8 @@ void drawMainFrame(float t) { drawShowFrame(show, mainSceneAt(t)); }
 
 void drawBackgroundFrame(float t) {
     glClear(GL_COLOR_BUFFER_BIT);
-    drawBackground(show.background, t - show.director.mainSceneStart, screen);
+    setBackgroundFrame(show.background, t - show.director.mainSceneStart, screen);
+    drawBackgroundQuad();
 }
 
 // The main scene's layers as it draws them, added one at a time to see where the cost goes:

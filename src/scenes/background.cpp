@@ -68,12 +68,13 @@ void createBackground(Background& background) {
     background.twiceTime = findUniform(background.quad.program, "twiceTime");
 }
 
-void drawBackground(Background& background, double sceneSeconds, ScreenLayout screen) {
+void setBackgroundFrame(Background& background, double sceneSeconds, ScreenLayout screen) {
     const BackgroundFrame frame = backgroundFrameAt(sceneSeconds, screen);
     useProgram(background.quad.program.id);
     glBindVertexArray(background.quad.mesh.vao);
     setUniform(background.toShapes, frame.toShapes);
     setUniform(background.radius, frame.radius);
     setUniform(background.twiceTime, frame.twiceTime);
-    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
 }
+
+void drawBackgroundQuad() { glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr); }

@@ -27,5 +27,11 @@ void createBackground(Background& background);
 // precision however long the scene has run, with no jump where the time wraps.
 constexpr double backgroundPeriodSeconds = 2.0 * std::numbers::pi;
 
-// Draws the quad over `screen` for `sceneSeconds` since the main scene was entered.
-void drawBackground(Background& background, double sceneSeconds, ScreenLayout screen);
+// Binds the background's program and quad and sets its uniforms for `sceneSeconds` since the
+// main scene was entered, on `screen`: what depends on the frame is formed once, however many
+// pieces of the window the quad is then drawn through.
+void setBackgroundFrame(Background& background, double sceneSeconds, ScreenLayout screen);
+
+// Draws the quad bound by setBackgroundFrame over the whole window (cut by the scissor box,
+// where the test is on).
+void drawBackgroundQuad();

@@ -137,6 +137,7 @@ BackgroundBand backgroundBand(const Camera& camera, ScreenLayout screen) {
 
 void drawBackgroundAndFloor(Background& background, Floor& floor, const Camera& camera,
                             double sceneSeconds, const BackgroundBand& band, ScreenLayout screen) {
+    setBackgroundFrame(background, sceneSeconds, screen);
     glEnable(GL_SCISSOR_TEST);
     for (int32_t first = 0; first < backgroundStrips;) {
         int32_t end = first + 1;
@@ -145,7 +146,7 @@ void drawBackgroundAndFloor(Background& background, Floor& floor, const Camera& 
         if (rows > 0) {
             const int32_t left = stripLeft(first, screen.width);
             glScissor(left, screen.height - rows, stripLeft(end, screen.width) - left, rows);
-            drawBackground(background, sceneSeconds, screen);
+            drawBackgroundQuad();
         }
         first = end;
     }

@@ -269,7 +269,8 @@ TEST(Background, PaintsTheTwoDistanceFieldsAsTravellingBands) {
     };
     for (float t : {0.0f, 1.3f, 7.9f}) {
         clearTo(magenta);
-        drawBackground(show.background, t, screen());
+        setBackgroundFrame(show.background, t, screen());
+        drawBackgroundQuad();
         const Frame frame = grab();
         int32_t compared = 0;
         for (int32_t py = 5; py < 480; py += 37) {
@@ -314,12 +315,14 @@ TEST(Background, DrawsTheSamePictureAfterDaysOfWholePeriods) {
     startTestShow(640, 480);
     for (const double t : {1.3, 4.7}) {
         clearTo(magenta);
-        drawBackground(show.background, t, screen());
+        setBackgroundFrame(show.background, t, screen());
+        drawBackgroundQuad();
         const Frame early = grab();
         for (const double days : {3.0, 30.0}) {
             const double periods = std::floor(days * 86400.0 / backgroundPeriodSeconds);
             clearTo(magenta);
-            drawBackground(show.background, periods * backgroundPeriodSeconds + t, screen());
+            setBackgroundFrame(show.background, periods * backgroundPeriodSeconds + t, screen());
+            drawBackgroundQuad();
             const Frame late = grab();
             int32_t largest = 0;
             for (size_t i = 0; i < early.bytes.size(); ++i) {
