@@ -1,6 +1,13 @@
 #include "scenes/director.h"
 
-bool isFlashRow(int32_t row) { return row == 56 || row == 58 || row == 60 || row == 62; }
+#include <algorithm>
+
+#include "scenes/flash_rows.h"
+
+bool isFlashRow(int32_t row) {
+    return std::find(openingFlashRows.begin(), openingFlashRows.end(), row) !=
+           openingFlashRows.end();
+}
 
 void advanceSongPosition(SceneDirector& director, const FrameInputs& inputs) {
     director.timeNow = inputs.time;

@@ -1,6 +1,6 @@
 // The scene director's timeline: once per frame it takes the frame's clock and song position
 // and turns order changes into a scene number, the opening (scene 0: a black screen whose clear
-// colour jumps on four rows of the first order) or the main scene (scene 1). No GL: the show
+// colour jumps on the song's hits in the first order) or the main scene (scene 1). No GL: the show
 // (scenes/show.h) draws what the director chose.
 #pragma once
 
@@ -34,7 +34,7 @@ void advanceSongPosition(SceneDirector& director, const FrameInputs& inputs);
 // Scene number from a change of the sampled order: to 0 the opening, to 1 the main scene.
 void chooseScene(SceneDirector& director);
 
-// Rows of the first order on which the opening's clear colour changes.
+// A row of the first order on which the opening's clear colour changes (scenes/flash_rows.h).
 bool isFlashRow(int32_t row);
 
 // The opening sets a new clear colour on this frame: the row heard while the next frame shows

@@ -1,4 +1,4 @@
-// How far the picture is from the sound on the opening's four hits and the main scene's entry,
+// How far the picture is from the sound on the opening's hits and the main scene's entry,
 // from what the servers did.
 //   sync_offset CAPTURE.raw REFERENCE.wav ARRIVALS LATENCIES CHANGES POSITIONS
 // CAPTURE and ARRIVALS come from fifo_clock on the pipe sink's FIFO, LATENCIES from
@@ -6,8 +6,8 @@
 // `modrender --positions`, REFERENCE from `modrender --wav`.
 //
 // Heard: the moment the sink's own clock plays a frame, which is what a device behind it would
-// play at that moment. The four hits are rows 56, 58, 60 and 62 of order 0, the entry is row 0
-// of order 1. Each is found in the capture by its sound: the reference's frames from its row
+// play at that moment. The hits are order 0's flash rows (scenes/flash_rows.h), the entry is
+// row 0 of order 1. Each is found in the capture by its sound: the reference's frames from its row
 // start on, where they stand bit for bit nearest to the place the alignment of the two on their
 // first non-zero frames predicts (a stream underrun may put silence in between). When an
 // underrun replaced the row start itself with silence, the predicted place stands, marked
@@ -18,24 +18,26 @@
 // Shown: screen_watch saw each colour change between two readings; the change is placed in the
 // middle of that interval, with half its width as the error. The screen is found on its own,
 // without looking at the sound: after it has gone black, the opening changes its colour once on
-// each hit, and the next change is the main scene's first frame. So the first four changes after
-// black are the flashes and the fifth the entry, paired in order with the hits and the entry as
-// heard. A flash shown twice, one too many or one missing shifts every pairing after it and
-// shows as offsets far off the targets.
+// each hit, and the next change is the main scene's first frame. So the first changes after black,
+// one a hit, are the flashes and the next one the entry, paired in order with the hits and the
+// entry as heard. A flash shown twice, one too many or one missing shifts every pairing after it
+// and shows as offsets far off the targets.
 //
 // Prints each moment, shown - heard, and a summary line "median MS worst MS error MS" (median of
-// the five signed offsets, the largest magnitude, and the largest error of one moment, shown and
+// the signed offsets, the largest magnitude, and the largest error of one moment, shown and
 // heard together). Exit status 0: the median within one 60 Hz frame and every moment within
-// 25 ms; 1: a target missed, or a moment not shown at all (the screen changed fewer than five
-// times); 3: unusable inputs (no capture around the hits, the screen never went black).
+// 25 ms; 1: a target missed, or a moment not shown at all (the screen changed fewer times than
+// there are moments); 3: unusable inputs (no capture around the hits, the screen never went black).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "scenes/flash_rows.h"
 #include "sink_clock.h"
 
 namespace {
@@ -45,17 +47,21 @@ using sink_clock::framesPerSecond;
 using sink_clock::Latency;
 using sink_clock::SinkClock;
 
-// The moments judged: order 0's hits, then the main scene's entry on order 1's first row.
+// The moments judged: order 0's hits (the opening's flash rows), then the main scene's entry on
+// order 1's first row.
 struct Moment {
     int order;
     int row;
-    const char* name;
+    std::string name;
 };
-constexpr Moment moments[] = {
-    {0, 56, "hit on row 56"}, {0, 58, "hit on row 58"},     {0, 60, "hit on row 60"},
-    {0, 62, "hit on row 62"}, {1, 0, "main scene's entry"},
-};
-constexpr int momentCount = 5;
+const std::vector<Moment> moments = [] {
+    std::vector<Moment> judged;
+    for (int row : openingFlashRows)
+        judged.push_back({0, row, "hit on row " + std::to_string(row)});
+    judged.push_back({1, 0, "main scene's entry"});
+    return judged;
+}();
+const int momentCount = static_cast<int>(moments.size());
 constexpr double medianLimitMs = 1000.0 / 60;
 constexpr double worstLimitMs = 25;
 constexpr int64_t windowNs = 2000000000;  // answers and blocks this close to the hits fix the clock
@@ -205,14 +211,15 @@ int main(int argc, char** argv) {
             sink.frameZeroNs + (found < 0 ? expected : found) * 1e9 / framesPerSecond;
         if (i >= static_cast<int>(changes.size())) {
             std::printf("%s: not shown (the screen changed %zu times after going black)\n",
-                        moments[i].name, changes.size());
+                        moments[i].name.c_str(), changes.size());
             continue;
         }
         const Change& change = changes[i];
         const double offsetMs = (middle(change) - heard) / 1e6;
         const double errorMs = (change.to - change.from) / 2e6 + sink.errorNs / 1e6;
-        std::printf("%s: shown - heard %+7.2f ms (+- %.2f), colour %06x%s\n", moments[i].name,
-                    offsetMs, errorMs, change.colour, found < 0 ? ", lost in an underrun" : "");
+        std::printf("%s: shown - heard %+7.2f ms (+- %.2f), colour %06x%s\n",
+                    moments[i].name.c_str(), offsetMs, errorMs, change.colour,
+                    found < 0 ? ", lost in an underrun" : "");
         offsets.push_back(offsetMs);
         worst = std::max(worst, std::fabs(offsetMs));
         error = std::max(error, errorMs);
@@ -230,8 +237,8 @@ int main(int argc, char** argv) {
     }
     for (int i = 0; i < static_cast<int>(n); ++i) {
         if (std::fabs(offsets[i]) > worstLimitMs) {
-            std::printf("missed: %s %+.2f ms is beyond %.0f ms\n", moments[i].name, offsets[i],
-                        worstLimitMs);
+            std::printf("missed: %s %+.2f ms is beyond %.0f ms\n", moments[i].name.c_str(),
+                        offsets[i], worstLimitMs);
             missed = true;
         }
     }

@@ -11,6 +11,7 @@
 
 #include "embedded_assets.h"
 #include "scenes/director.h"
+#include "scenes/flash_rows.h"
 #include "scenes/floor.h"
 
 namespace {
@@ -83,23 +84,25 @@ TEST(SceneChoice, NotPlayingKeepsBothSampledPairs) {
 // The scene follows the frame's own position; the opening's colour changes when the row heard
 // while the next frame shows becomes a flash row, so that the colour shows with its hit.
 TEST(SceneChoice, FlashesFollowTheNextFramesRowTheSceneTheFramesOwn) {
+    const int32_t first = openingFlashRows[0];
+    const int32_t second = openingFlashRows[1];
+    ASSERT_FALSE(isFlashRow(first - 1) || isFlashRow(first + 1));
     struct Frame {
         FrameInputs inputs;
         int32_t scene;
         bool flash;
     };
     const Frame frames[] = {
-        {ahead(0, 54, 55), openingScene, false},
-        {ahead(0, 55, 56), openingScene, true},   // the next frame shows row 56's hit
-        {ahead(0, 56, 56), openingScene, false},  // the frame's own row reaching 56 is no flash
-        {ahead(0, 56, 57), openingScene, false},
-        {ahead(0, 57, 58), openingScene, true},
-        {at(0, 60, false), openingScene, true},  // not playing: the last playing frame's pair
-        {ahead(0, 58, 58), openingScene, false},
-        {ahead(0, 59, 60), openingScene, true},
+        {ahead(0, first - 2, first - 1), openingScene, false},
+        {ahead(0, first - 1, first), openingScene, true},  // the next frame shows the hit
+        {ahead(0, first, first), openingScene, false},  // the frame's own row reaching it is none
+        {ahead(0, first, first + 1), openingScene, false},
+        {ahead(0, first + 1, second), openingScene, true},
+        {at(0, first, false), openingScene, true},  // not playing: the last playing frame's pair
+        {ahead(0, second, second), openingScene, false},
         {ahead(0, 63, 0), openingScene, false},  // the next frame already hears order 1
         {ahead(1, 0, 1), mainScene, false},
-        {ahead(1, 1, 56), mainScene, false},  // flash rows outside the opening change nothing
+        {ahead(1, 1, first), mainScene, false},  // flash rows outside the opening change nothing
     };
     SceneDirector director;
     for (std::size_t i = 0; i < std::size(frames); ++i) {
