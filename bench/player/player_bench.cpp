@@ -1,4 +1,4 @@
-// renderFrames over 60 seconds of a 4-channel module: the shipped song when the build has it,
+// mixFrames over 60 seconds of a 4-channel module: the shipped song when the build has it,
 // and a busy synthetic module (four looping voices with notes and effects on every row).
 // The figure to read is seconds_per_frame (shown with an SI prefix: 4.8n is 4.8 ns).
 #include "player/module_player.h"
@@ -51,13 +51,14 @@ std::vector<uint8_t> makeBusyModule() {
 // Renders 60 seconds in calls of callFrames frames, restarting the song for each run.
 void renderSixtySeconds(benchmark::State& state, const uint8_t* image, std::size_t size) {
     std::vector<int16_t> out(2 * callFrames);
+    ModulePlayer player{};
     for (auto _ : state) {
-        if (!initModulePlayer(image, size)) {
+        if (!fillModulePlayer(player, image, size)) {
             state.SkipWithError("module refused");
             return;
         }
         for (int32_t done = 0; done < framesPerRun; done += callFrames) {
-            renderFrames(out.data(), callFrames);
+            mixFrames(player, out.data(), callFrames);
             benchmark::DoNotOptimize(out.data());
         }
         benchmark::ClobberMemory();

@@ -85,7 +85,8 @@ int main() {
     // The stream comes up corked; it is uncorked only once the player is published, so the
     // first frame the server hears is the song's first frame.
     startAudioOutput(renderSong, nullptr);
-    if (!initModulePlayer(moduleImage, moduleImageSize)) fail("unsupported module");
+    static ModulePlayer player;  // the audio thread plays it until the process ends
+    if (!initModulePlayer(player, moduleImage, moduleImageSize)) fail("unsupported module");
     startPlayback();
 
     // One picture per refresh of the display: the wait comes first, so that the song position

@@ -9,8 +9,6 @@ std::atomic<ModulePlayer*> activePlayer{nullptr};
 
 namespace {
 
-ModulePlayer thePlayer;
-
 constexpr uint32_t startSampleRate = 44100;
 constexpr uint32_t startPitchConstant = 0x500000;
 constexpr int32_t startSamplesPerTick = 882;
@@ -21,6 +19,12 @@ uint32_t readBigEndian16(const uint8_t* bytes) {
 }
 
 uint32_t smaller(uint32_t a, uint32_t b) { return a < b ? a : b; }
+
+// Sample data follows the patterns.
+std::size_t sampleDataOffset(int32_t patternCount, int32_t channelCount) {
+    return static_cast<std::size_t>(patternDataOffset) +
+           static_cast<std::size_t>(patternCount) * channelCount * rowsPerPattern * cellBytes;
+}
 
 // Derives one instrument from its header. `cursor` is the sample's first byte, `available` the
 // number of image bytes from there on. A sample whose data or loop reaches past the end of the
@@ -77,10 +81,7 @@ bool fillModulePlayer(ModulePlayer& filled, const uint8_t* image, std::size_t im
         if (image[orderTableOffset + i] > highestPattern)
             highestPattern = image[orderTableOffset + i];
     const int32_t patternCount = highestPattern + 1;
-    const std::size_t sampleDataOffset =
-        static_cast<std::size_t>(patternDataOffset) +
-        static_cast<std::size_t>(patternCount) * channelCount * rowsPerPattern * cellBytes;
-    if (sampleDataOffset > imageSize) return false;
+    if (sampleDataOffset(patternCount, channelCount) > imageSize) return false;
 
     ModulePlayer& player = *new (&filled) ModulePlayer{};  // every field zero, pointers null
     player.channelCount = channelCount;
@@ -93,8 +94,8 @@ bool fillModulePlayer(ModulePlayer& filled, const uint8_t* image, std::size_t im
     player.patternData = image + patternDataOffset;
     player.sampleHeaders = image + sampleHeadersOffset;
 
-    // Sample data follows the patterns, samples 1 to 31 back to back, each by its header length.
-    std::size_t cursor = sampleDataOffset;
+    // Samples 1 to 31 back to back, each by its header length.
+    std::size_t cursor = sampleDataOffset(player.patternCount, player.channelCount);
     const int8_t* imageBytes = reinterpret_cast<const int8_t*>(image);
     for (int32_t i = 0; i < instrumentCount; ++i) {
         const uint8_t* header = player.sampleHeaders + i * sampleHeaderBytes;
@@ -109,10 +110,10 @@ bool fillModulePlayer(ModulePlayer& filled, const uint8_t* image, std::size_t im
     return true;
 }
 
-bool initModulePlayer(const uint8_t* image, std::size_t imageSize) {
+bool initModulePlayer(ModulePlayer& player, const uint8_t* image, std::size_t imageSize) {
     activePlayer.store(nullptr, std::memory_order_release);
-    if (!fillModulePlayer(thePlayer, image, imageSize)) return false;
-    activePlayer.store(&thePlayer,
+    if (!fillModulePlayer(player, image, imageSize)) return false;
+    activePlayer.store(&player,
                        std::memory_order_release);  // the last store: the record is whole
     return true;
 }

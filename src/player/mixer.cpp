@@ -7,6 +7,7 @@
 // frames before a sample reaches its end is worked out once per run instead of tested per
 // frame. The result equals mixing frame by frame: the same products, summed in 32-bit range.
 #include "module_player.h"
+#include "sequencer.h"
 
 #include <bit>
 #include <cstring>
@@ -158,14 +159,4 @@ void mixFrames(ModulePlayer& player, int16_t* out, int32_t frameCount) {
         player.samplesToTick -= span;
         done += span;
     }
-}
-
-void renderFrames(int16_t* out, int32_t frameCount) {
-    if (frameCount <= 0) return;
-    ModulePlayer* player = activePlayer.load(std::memory_order_acquire);
-    if (player == nullptr) {
-        std::memset(out, 0, sizeof(int16_t) * 2 * static_cast<std::size_t>(frameCount));
-        return;
-    }
-    mixFrames(*player, out, frameCount);
 }

@@ -1,11 +1,11 @@
 // The integer module player: the records that hold the whole playback state, and the
 // operations the rest of the program uses. The module image is read in place and never copied.
 //
-// Every operation works on the player it is handed. The program has one player: the main thread
-// fills it with initModulePlayer, which publishes it in activePlayer (release), the pointer
-// through which the audio thread's fill function and the frame loop meet. From then on only the
-// audio thread changes it, through renderFrames or mixFrames; the main thread only loads
-// orderIndex and row (relaxed atomics).
+// Every operation works on the player it is handed. The program's one player is main's: the main
+// thread fills it with initModulePlayer, which publishes it in activePlayer (release), the
+// pointer through which the audio thread's fill function and the frame loop meet. From then on
+// only the audio thread changes it, through mixFrames; the main thread only loads orderIndex and
+// row (relaxed atomics).
 #pragma once
 
 #include <atomic>
@@ -93,22 +93,10 @@ int32_t identifyChannelCount(const uint8_t signature[4]);
 // Returns false, leaving `player` as it was, when the module is unsupported.
 bool fillModulePlayer(ModulePlayer& player, const uint8_t* image, std::size_t imageSize);
 
-// Fills the program's one player from a module image and publishes it in activePlayer.
-// Returns false (activePlayer null) when the module is unsupported.
-bool initModulePlayer(const uint8_t* image, std::size_t imageSize);
-
-// One tick of the song: row on tick 0, per-tick effects, then the position advance.
-void sequencerTick(ModulePlayer& player);
-void processRow(ModulePlayer& player);
-void applyTickEffects(ModulePlayer& player);
-void advanceTick(ModulePlayer& player);
-
-// Sets oscillator.value from waveform, phase and depth; draws on randomSeed for waveform 3.
-void evaluateOscillator(Oscillator& oscillator, uint32_t& randomSeed);
+// Fills `player` from a module image and publishes it in activePlayer. Returns false
+// (activePlayer null) when the module is unsupported.
+bool initModulePlayer(ModulePlayer& player, const uint8_t* image, std::size_t imageSize);
 
 // Mixes frameCount interleaved stereo frames (left, right) of `player` into out, running the
 // ticks that fall due between them. Nothing is written when frameCount is 0 or less.
 void mixFrames(ModulePlayer& player, int16_t* out, int32_t frameCount);
-
-// mixFrames on the published player; silence (zeros) while none is published.
-void renderFrames(int16_t* out, int32_t frameCount);

@@ -1,6 +1,5 @@
 // Vibrato and tremolo waveforms.
-#include "module_player.h"
-#include "player_tables.h"
+#include "sequencer.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // libFuzzer entry point for the module player: any bytes, with their size, go to
 // initModulePlayer, and an accepted module is then played for a few seconds through
-// renderFrames. Built with AddressSanitizer and UndefinedBehaviorSanitizer, so any read outside
+// mixFrames. Built with AddressSanitizer and UndefinedBehaviorSanitizer, so any read outside
 // the image, any overflow of the output and any undefined arithmetic stops the run.
 //
 // Beyond the sanitizers the entry point checks what must hold for every module:
@@ -53,8 +53,10 @@ void checkPlayerState(const ModulePlayer& player) {
 
 // Initialises the player over the image and reports whether it was accepted, checking that
 // acceptance and publication agree.
+ModulePlayer fuzzedPlayer;
+
 bool startPlayer(const uint8_t* image, std::size_t size) {
-    const bool accepted = initModulePlayer(image, size);
+    const bool accepted = initModulePlayer(fuzzedPlayer, image, size);
     ModulePlayer* player = activePlayer.load(std::memory_order_acquire);
     if (!accepted) {
         if (player != nullptr) failCheck("refused module left activePlayer set");
@@ -73,24 +75,23 @@ int16_t wholeOutput[outputValues];
 int16_t piecesOutput[outputValues];
 
 void renderInOneCall(int16_t* out) {
-    renderFrames(out, renderedFrames);
-    checkPlayerState(*activePlayer.load(std::memory_order_acquire));
+    mixFrames(fuzzedPlayer, out, renderedFrames);
+    checkPlayerState(fuzzedPlayer);
 }
 
 void renderInPieces(int16_t* out) {
-    const ModulePlayer& player = *activePlayer.load(std::memory_order_acquire);
+    ModulePlayer& player = fuzzedPlayer;
     int32_t done = 0;
     for (int i = 0; done < renderedFrames; ++i) {
         const int32_t wanted = splitSizes[i % (sizeof splitSizes / sizeof splitSizes[0])];
         if (wanted <= 0) {
             int16_t guard[2] = {0x5A5A, 0x5A5A};
-            renderFrames(guard, wanted);
-            if (guard[0] != 0x5A5A || guard[1] != 0x5A5A)
-                failCheck("renderFrames wrote for n <= 0");
+            mixFrames(player, guard, wanted);
+            if (guard[0] != 0x5A5A || guard[1] != 0x5A5A) failCheck("mixFrames wrote for n <= 0");
             continue;
         }
         const int32_t frames = wanted < renderedFrames - done ? wanted : renderedFrames - done;
-        renderFrames(out + 2 * done, frames);
+        mixFrames(player, out + 2 * done, frames);
         done += frames;
         checkPlayerState(player);
     }

@@ -6,6 +6,8 @@
 
 namespace {
 
+ModulePlayer published;  // what initModulePlayer fills and publishes
+
 TEST(IdentifyChannelCount, MapsSignatures) {
     const struct {
         const char* signature;
@@ -26,9 +28,10 @@ TEST(InitModulePlayer, RefusesUnsupportedChannelCounts) {
         module.channelCount = 1;  // the builder's pattern size does not matter for a refusal
         addPattern(module);
         const std::vector<uint8_t> good = buildModule(TestModule{});
-        ASSERT_TRUE(initModulePlayer(good.data(), good.size()));  // a good one published first
+        ASSERT_TRUE(
+            initModulePlayer(published, good.data(), good.size()));  // a good one published first
         const std::vector<uint8_t> image = buildModule(module);
-        EXPECT_FALSE(initModulePlayer(image.data(), image.size())) << signature;
+        EXPECT_FALSE(initModulePlayer(published, image.data(), image.size())) << signature;
         EXPECT_EQ(activePlayer.load(), nullptr) << signature;
         EXPECT_EQ(loadModule(module).player, nullptr) << signature;
     }
@@ -129,11 +132,11 @@ TEST(InitModulePlayer, RefusesImagesTooShortForHeaderOrPatterns) {
     module.samples.push_back(constantSample(16, 1));
     const std::vector<uint8_t> image = buildModule(module);
     const std::size_t patternsEnd = 1084 + 4 * 256;
-    ASSERT_TRUE(
-        initModulePlayer(image.data(), patternsEnd));  // samples missing entirely: still fine
+    ASSERT_TRUE(initModulePlayer(published, image.data(),
+                                 patternsEnd));  // samples missing entirely: still fine
     for (std::size_t size : {std::size_t{0}, std::size_t{1083}, patternsEnd - 1}) {
         const ExactImage copy = exactCopy(image, size ? size : 1);
-        EXPECT_FALSE(initModulePlayer(copy.bytes.get(), size)) << size;
+        EXPECT_FALSE(initModulePlayer(published, copy.bytes.get(), size)) << size;
         EXPECT_EQ(activePlayer.load(), nullptr) << size;
     }
 }

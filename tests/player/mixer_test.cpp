@@ -286,30 +286,4 @@ TEST(Mixer, OutputDoesNotDependOnHowCallsSplitIt) {
     }
 }
 
-// The audio output's entry point: silence while no player is published, then the published
-// player's frames, exactly as mixing that player directly gives them.
-TEST(Mixer, RenderFramesPlaysThePublishedPlayer) {
-    const std::vector<uint8_t> image = buildModule(busyModule(5));
-    ASSERT_FALSE(initModulePlayer(image.data(), 100));  // refused: nothing published
-    std::vector<int16_t> silent(2 * 300, 0x2222);
-    renderFrames(silent.data(), 300);
-    EXPECT_TRUE(std::all_of(silent.begin(), silent.end(), [](int16_t v) { return v == 0; }));
-
-    const int32_t frames = 3 * 44100;
-    ModulePlayer own{};
-    ASSERT_TRUE(fillModulePlayer(own, image.data(), image.size()));
-    std::vector<int16_t> expected(2 * frames);
-    mixFrames(own, expected.data(), frames);
-    ASSERT_TRUE(initModulePlayer(image.data(), image.size()));
-    std::vector<int16_t> actual(2 * frames + 2, 0x2222);
-    renderFrames(actual.data(), 0);
-    renderFrames(actual.data(), -5);
-    EXPECT_EQ(actual[0], 0x2222);  // nothing written for a count of 0 or less
-    for (int32_t done = 0; done < frames; done += 1000)
-        renderFrames(actual.data() + 2 * done, std::min(1000, frames - done));
-    EXPECT_EQ(actual[2 * frames], 0x2222);
-    actual.resize(2 * frames);
-    EXPECT_TRUE(actual == expected);
-}
-
 }  // namespace

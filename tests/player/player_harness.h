@@ -8,6 +8,7 @@
 
 #include "module_builder.h"
 #include "player/module_player.h"
+#include "player/sequencer.h"
 #include "player/row_starts.h"
 
 #include <gtest/gtest.h>
