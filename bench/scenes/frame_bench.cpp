@@ -208,7 +208,7 @@ void drawLayers(float t, int count) {
     drawBackgroundAndFloor(show.background, show.floor, show.camera, sceneSeconds,
                            backgroundBand(show.camera, screen), screen);
     if (count >= 3) drawLogo(show.logo);
-    if (count >= 4) drawTextPage(show.pages, show.pageDrawing, show.text, screen);
+    if (count >= 4) drawTextPage(show.pages, show.pageDrawing, show.textRenderer, screen);
 }
 
 }  // namespace

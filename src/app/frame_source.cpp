@@ -16,35 +16,32 @@ namespace {
 
 // The rows heard while this picture and the next one are on the screen (showLookAheads), from
 // the stream's played frame, the row starts the render path noted and the player's own position.
-// Each has its own clock, so that neither moves back.
-HeardClock pictureClock;
-HeardClock nextPictureClock;
-
-void sampleHeardPositions(const ModulePlayer& player, ShowLookAheads ahead, FrameInputs& inputs) {
+void sampleHeardPositions(const ModulePlayer& player, HeardClocks& clocks, ShowLookAheads ahead,
+                          FrameInputs& inputs) {
     int64_t played = 0;
     const std::optional<int64_t> playedNow =
         playedFrame(played) ? std::optional<int64_t>(played) : std::nullopt;
     const SongPosition own{player.orderIndex.load(std::memory_order_relaxed),
                            player.row.load(std::memory_order_relaxed)};
     const SongPosition shown =
-        chooseShowPosition(pictureClock, ahead.picture, playedNow, rowStarts, own);
+        chooseShowPosition(clocks.picture, ahead.picture, playedNow, rowStarts, own);
     const SongPosition next =
-        chooseShowPosition(nextPictureClock, ahead.nextPicture, playedNow, rowStarts, own);
+        chooseShowPosition(clocks.nextPicture, ahead.nextPicture, playedNow, rowStarts, own);
     inputs.orderIndex = shown.orderIndex;
-    inputs.row = shown.row;
     inputs.nextPictureRow = next.row;
 }
 
 }  // namespace
 
-FrameInputs sampleFrameInputs(DisplayState& display, PictureOutlook outlook) {
+FrameInputs sampleFrameInputs(DisplayState& display, HeardClocks& clocks, PictureOutlook outlook) {
     FrameInputs inputs = takeDisplayInputs(display, glfwGetTime());
     inputs.playing = isPlaying();
     if (!inputs.playing) return inputs;
     const ModulePlayer* player = activePlayer.load(std::memory_order_acquire);
     if (player == nullptr) return inputs;
     inputs.havePosition = true;
-    sampleHeardPositions(
-        *player, showLookAheads(outlook.seenIn, outlook.drawnIn, outlook.refreshPeriod), inputs);
+    sampleHeardPositions(*player, clocks,
+                         showLookAheads(outlook.seenIn, outlook.drawnIn, outlook.refreshPeriod),
+                         inputs);
     return inputs;
 }

@@ -2,13 +2,21 @@
 // stream state and song position (the one being heard). Main thread.
 #pragma once
 
+#include "app/heard_clock.h"
 #include "app/presentation.h"
 #include "scenes/frame_inputs.h"
 
 struct DisplayState;
 
+// The clocks of the two rows a picture is handed, each never moving back: the row heard while it
+// is on the screen and the row heard while the next picture is.
+struct HeardClocks {
+    HeardClock picture;
+    HeardClock nextPicture;
+};
+
 // The clock (glfwGetTime), the display's size and layout change (taken), then whether the
 // stream plays and, only if it does, the order index and row the listener hears while the
 // picture is on the screen as `outlook` foresees it, and the row heard while the next picture is
 // (showLookAheads; the published player's own position until the stream can say what it plays).
-FrameInputs sampleFrameInputs(DisplayState& display, PictureOutlook outlook);
+FrameInputs sampleFrameInputs(DisplayState& display, HeardClocks& clocks, PictureOutlook outlook);

@@ -92,9 +92,10 @@ int main() {
     // One picture per refresh of the display: the wait comes first, so that the song position
     // is sampled as late as the picture allows.
     startFramePacer(pacer, display.window, display.videoMode ? display.videoMode->refreshRate : 0);
+    HeardClocks heardClocks;
     while (!glfwWindowShouldClose(display.window)) {
         const PictureOutlook outlook = awaitRefresh(pacer);
-        drawShowFrame(show, sampleFrameInputs(display, outlook));
+        drawShowFrame(show, sampleFrameInputs(display, heardClocks, outlook));
         glfwSwapBuffers(display.window);
         notePictureSwapped(pacer);
         glfwPollEvents();

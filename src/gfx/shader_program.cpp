@@ -92,11 +92,6 @@ void setUniform(CachedUniform& uniform, float value) {
     if (recordUpload(uniform, &value, 1)) glUniform1f(uniform.location, value);
 }
 
-void setUniform(CachedUniform& uniform, Vec3 value) {
-    const float values[3] = {value.x, value.y, value.z};
-    if (recordUpload(uniform, values, 3)) glUniform3fv(uniform.location, 1, values);
-}
-
 void setUniform(CachedUniform& uniform, Vec4 value) {
     const float values[4] = {value.x, value.y, value.z, value.w};
     if (recordUpload(uniform, values, 4)) glUniform4fv(uniform.location, 1, values);

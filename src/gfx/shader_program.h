@@ -41,7 +41,6 @@ CachedUniform findUniform(const ShaderProgram& program, const char* name);
 // Upload to the current program (useProgram with the record's program first) when the value
 // changed since the last upload through this record.
 void setUniform(CachedUniform& uniform, float value);
-void setUniform(CachedUniform& uniform, Vec3 value);
 void setUniform(CachedUniform& uniform, Vec4 value);
 void setUniform(CachedUniform& uniform, const Mat4& value);
 

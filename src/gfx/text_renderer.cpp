@@ -120,13 +120,13 @@ void fillTextBatchFrom(const TextRenderer& r, TextBatch& batch, const char* text
             const float u1 = (cellX + static_cast<float>(box.right)) * inverseWidth;
             const float v0 = 1.0f - (cellY + static_cast<float>(box.top)) * inverseHeight;
             const float v1 = 1.0f - (cellY + static_cast<float>(box.bottom)) * inverseHeight;
-            const Vec4 k = l.colour;
+            const Vec4 colour = l.colour;
             TextBatchVertex* quad = &batch.vertices[4 * static_cast<std::size_t>(quads)];
             // Bottom left, bottom right, top right, top left: counter-clockwise on screen.
-            quad[0] = {x0, y1, 0.0f, u0, v1, k.x, k.y, k.z, k.w};
-            quad[1] = {x1, y1, 0.0f, u1, v1, k.x, k.y, k.z, k.w};
-            quad[2] = {x1, y0, 0.0f, u1, v0, k.x, k.y, k.z, k.w};
-            quad[3] = {x0, y0, 0.0f, u0, v0, k.x, k.y, k.z, k.w};
+            quad[0] = {x0, y1, 0.0f, u0, v1, colour.x, colour.y, colour.z, colour.w};
+            quad[1] = {x1, y1, 0.0f, u1, v1, colour.x, colour.y, colour.z, colour.w};
+            quad[2] = {x1, y0, 0.0f, u1, v0, colour.x, colour.y, colour.z, colour.w};
+            quad[3] = {x0, y0, 0.0f, u0, v0, colour.x, colour.y, colour.z, colour.w};
             if (x0 < leftmost) leftmost = x0;
             ++quads;
         });

@@ -109,16 +109,17 @@ BackgroundBand backgroundBand(const Camera& camera, ScreenLayout screen) {
     if (visible.count < 3) return whole;
 
     Point onScreen[8];
-    const float w = static_cast<float>(width);
-    const float hgt = static_cast<float>(height);
+    const float windowWidth = static_cast<float>(width);
+    const float windowHeight = static_cast<float>(height);
     for (int32_t i = 0; i < visible.count; ++i) {
         const Vec4 p = visible.points[i];
-        onScreen[i] = {(p.x / p.w + 1.0f) * 0.5f * w, (1.0f - p.y / p.w) * 0.5f * hgt};
+        onScreen[i] = {(p.x / p.w + 1.0f) * 0.5f * windowWidth,
+                       (1.0f - p.y / p.w) * 0.5f * windowHeight};
     }
     // Just outside the window's bottom corners, so that the corner pixels are covered with room.
-    const float bottom = hgt + marginPixels;
+    const float bottom = windowHeight + marginPixels;
     if (!contains(onScreen, visible.count, {-marginPixels, bottom}) ||
-        !contains(onScreen, visible.count, {w + marginPixels, bottom})) {
+        !contains(onScreen, visible.count, {windowWidth + marginPixels, bottom})) {
         return whole;
     }
     BackgroundBand band;
@@ -128,7 +129,7 @@ BackgroundBand backgroundBand(const Camera& camera, ScreenLayout screen) {
         const float right = static_cast<float>(stripLeft(strip + 1, width)) + marginPixels;
         const float lowestTop =
             std::fmax(topAt(onScreen, visible.count, left), topAt(onScreen, visible.count, right));
-        if (!(lowestTop < hgt)) return whole;  // also when no edge was met (NaN, infinity)
+        if (!(lowestTop < windowHeight)) return whole;  // also when no edge was met (NaN, infinity)
         const float rows = std::ceil(lowestTop + marginPixels);
         band.rows[strip] = rows <= 0.0f ? 0 : static_cast<int32_t>(rows);
     }

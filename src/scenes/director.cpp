@@ -13,11 +13,9 @@ void advanceSongPosition(SceneDirector& director, const FrameInputs& inputs) {
     director.timeNow = inputs.time;
     if (!inputs.playing) return;
     director.orderBefore = director.orderNow;
-    director.rowBefore = director.rowNow;
     director.nextPictureRowBefore = director.nextPictureRowNow;
     if (inputs.havePosition) {
         director.orderNow = inputs.orderIndex;
-        director.rowNow = inputs.row;
         director.nextPictureRowNow = inputs.nextPictureRow;
     }
 }

@@ -18,14 +18,12 @@ struct SceneDirector {
     double timeNow = 0.0;              // clock of the current frame, seconds
     int32_t orderNow = 0;              // order index last sampled
     int32_t orderBefore = 0;           // order index sampled on the previous playing frame
-    int32_t rowNow = 0;                // row last sampled
-    int32_t rowBefore = 0;             // row sampled on the previous playing frame
     int32_t nextPictureRowNow = 0;     // the row heard while the next frame shows, last sampled
     int32_t nextPictureRowBefore = 0;  // and sampled on the previous playing frame
     int32_t scene = openingScene;
-    int32_t sceneLastFrame = -1;  // scene at the end of the previous frame
-    double mainSceneStart = 0.0;  // timeNow at the latest entry into scene 1
-    bool overlayOn = false;       // the badge is drawn every frame; set on the first entry
+    int32_t sceneLastFrame = openingScene;  // scene at the end of the previous frame
+    double mainSceneStart = 0.0;            // timeNow at the latest entry into scene 1
+    bool overlayOn = false;  // the badge is drawn every frame; set on the first entry
 };
 
 // Clock and song position of the frame: the position moves only while the stream plays.

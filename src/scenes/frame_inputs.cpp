@@ -9,7 +9,6 @@ FrameInputs playingInputs(double time, ScreenLayout screen, bool layoutChanged, 
     inputs.playing = true;
     inputs.havePosition = true;
     inputs.orderIndex = orderIndex;
-    inputs.row = row;
     inputs.nextPictureRow = row;
     return inputs;
 }

@@ -13,15 +13,14 @@ struct FrameInputs {
     bool layoutChanged = false;  // the display changed size or mode since the last frame
     bool playing = false;        // the audio stream plays
     bool havePosition = false;   // a player is published; the position fields are valid
-    int32_t orderIndex = 0;      // the song position heard while this frame is on the screen
-    int32_t row = 0;
+    int32_t orderIndex = 0;      // the order heard while this frame is on the screen
     // The row heard while the next frame is on the screen. The opening's clear colour is chosen
     // from it: a colour set now shows from the next frame on, this frame's clear being issued.
     int32_t nextPictureRow = 0;
 };
 
 // The inputs of a frame at `time` on `screen` with the song playing at `orderIndex`, `row`, as
-// the replay and the benchmark hand them in: one position for the frame and the next one alike,
-// so that a flash shows a frame after its row.
+// the replay and the benchmark hand them in: the row is taken as the next frame's too, so that a
+// flash shows a frame after its row.
 FrameInputs playingInputs(double time, ScreenLayout screen, bool layoutChanged, int32_t orderIndex,
                           int32_t row);

@@ -56,12 +56,12 @@ void bindBadge(const Badge& badge) {
 // One step of the rise: from one badge height below rest, eased up along cos(2 x elapsed);
 // the step that reaches rest ends the rise for good.
 void riseBadge(Badge& badge, double time, ScreenLayout screen) {
-    float e = std::cos(static_cast<float>(time - badge.riseStart) * riseSpeed);
-    if (e <= riseEndValue) {
+    float eased = std::cos(static_cast<float>(time - badge.riseStart) * riseSpeed);
+    if (eased <= riseEndValue) {
         badge.rising = false;
-        e = 0.0f;
+        eased = 0.0f;
     }
-    uploadBadgePlacement(badge, e, screen);
+    uploadBadgePlacement(badge, eased, screen);
     setUniform(badge.rgba, white);
 }
 

@@ -2,8 +2,6 @@
 
 #include <GLES3/gl3.h>
 
-#include <cstdlib>
-
 #include "embedded_assets.h"
 #include "gfx/text_renderer.h"
 #include "scenes/background_band.h"
@@ -11,20 +9,23 @@
 
 namespace {
 
-// A flash colour channel from one rand() value: 0..255 in steps of 1/255.
-float flashChannel(int value) { return static_cast<float>(value % 256) * (1.0f / 255.0f); }
+// The sequence the opening's colours come from (scenes/flash_colours.h).
+constexpr uint32_t flashSeed = 1;
 
-void flashClearColour() {
-    const float red = flashChannel(std::rand());
-    const float green = flashChannel(std::rand());
-    const float blue = flashChannel(std::rand());
+// A flash colour channel from one draw: 0..255 in steps of 1/255.
+float flashChannel(int32_t draw) { return static_cast<float>(draw % 256) * (1.0f / 255.0f); }
+
+void flashClearColour(FlashDraws& draws) {
+    const float red = flashChannel(nextFlashDraw(draws));
+    const float green = flashChannel(nextFlashDraw(draws));
+    const float blue = flashChannel(nextFlashDraw(draws));
     glClearColor(red, green, blue, 1.0f);
 }
 
 void createMainScene(Show& show, ScreenLayout screen) {
     createBackground(show.background);
     createFloor(show.floor);
-    createTextRenderer(show.text, fontImage, fontImageSize);
+    createTextRenderer(show.textRenderer, fontImage, fontImageSize);
     createPageDrawing(show.pageDrawing);
     createLogo(show.logo);
     updateLayout(show, screen);
@@ -46,9 +47,9 @@ void enterMainScene(Show& show, const FrameInputs& inputs) {
     if (show.layoutPending) placeBadgeAtRest(show.badge, inputs.screen);
 }
 
-void drawOpening(const SceneDirector& director) {
+void drawOpening(const SceneDirector& director, FlashDraws& draws) {
     // The new colour shows from the next frame on: this frame is already cleared.
-    if (isFlashStart(director)) flashClearColour();
+    if (isFlashStart(director)) flashClearColour(draws);
 }
 
 void drawMainScene(Show& show, const FrameInputs& inputs) {
@@ -62,12 +63,13 @@ void drawMainScene(Show& show, const FrameInputs& inputs) {
     drawBackgroundAndFloor(show.background, show.floor, show.camera, sceneSeconds,
                            backgroundBand(show.camera, inputs.screen), inputs.screen);
     drawLogo(show.logo);
-    drawTextPage(show.pages, show.pageDrawing, show.text, inputs.screen);
+    drawTextPage(show.pages, show.pageDrawing, show.textRenderer, inputs.screen);
 }
 
 }  // namespace
 
 void startShow(Show& show, ScreenLayout screen) {
+    seedFlashDraws(show.flashDraws, flashSeed);
     createBadge(show.badge, screen);
     show.director.overlayOn = false;
     show.badge.rising = true;
@@ -77,7 +79,6 @@ void startShow(Show& show, ScreenLayout screen) {
 
 void drawShowFrame(Show& show, const FrameInputs& inputs) {
     SceneDirector& director = show.director;
-    const bool firstFrame = director.sceneLastFrame == -1;
     advanceSongPosition(director, inputs);
     chooseScene(director);
     if (director.scene != director.sceneLastFrame && director.scene == mainScene) {
@@ -85,15 +86,16 @@ void drawShowFrame(Show& show, const FrameInputs& inputs) {
     }
     director.sceneLastFrame = director.scene;
 
-    // Before the clear, which removes what it drew. The first frame draws none, so that
-    // start-up presents it as soon as it can.
-    if (director.scene == openingScene && !firstFrame && show.warmUpStepsDone < warmUpSteps) {
+    // Before the clear, which removes what it drew.
+    if (director.scene == openingScene && show.firstFrameDrawn &&
+        show.warmUpStepsDone < warmUpSteps) {
         drawWarmUpStep(show, show.warmUpStepsDone, inputs.screen);
         ++show.warmUpStepsDone;
     }
+    show.firstFrameDrawn = true;
     glClear(GL_COLOR_BUFFER_BIT);
     if (director.scene == openingScene) {
-        drawOpening(director);
+        drawOpening(director, show.flashDraws);
     } else {
         drawMainScene(show, inputs);
     }

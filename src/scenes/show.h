@@ -8,6 +8,7 @@
 #include "gfx/text_renderer.h"
 #include "scenes/background.h"
 #include "scenes/director.h"
+#include "scenes/flash_colours.h"
 #include "scenes/floor.h"
 #include "scenes/frame_inputs.h"
 #include "scenes/overlays.h"
@@ -15,18 +16,21 @@
 
 struct Show {
     SceneDirector director;
+    FlashDraws flashDraws;  // the opening's colours
     Camera camera;
     Floor floor;
     Background background;
     TextPager pages;
-    TextRenderer text;
+    TextRenderer textRenderer;
     PageDrawing pageDrawing;
     Logo logo;
     Badge badge;
     // A layout change seen in the opening, kept for the next main-scene frame so that the
     // scene starts with the current size.
     bool layoutPending = false;
-    // Pieces of the main scene drawn ahead by the opening's frames (scenes/warm_up.h).
+    // Pieces of the main scene drawn ahead by the opening's frames (scenes/warm_up.h), from the
+    // second frame on: the first is presented as soon as it can.
+    bool firstFrameDrawn = false;
     int32_t warmUpStepsDone = 0;
 };
 

@@ -46,7 +46,7 @@ void warmUpBackgroundAndFloor(Show& show, ScreenLayout screen) {
 void warmUpTextPage(Show& show, ScreenLayout screen) {
     TextPager atRest = show.pages;
     atRest.slideOffset = 0.0f;
-    drawTextPage(atRest, show.pageDrawing, show.text, screen);
+    drawTextPage(atRest, show.pageDrawing, show.textRenderer, screen);
 }
 
 // The first step of a rise (time = its start) never ends it.

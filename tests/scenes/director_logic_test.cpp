@@ -22,7 +22,6 @@ FrameInputs at(int32_t order, int32_t row, bool playing = true, bool havePositio
     inputs.playing = playing;
     inputs.havePosition = havePosition;
     inputs.orderIndex = order;
-    inputs.row = row;
     inputs.nextPictureRow = row;
     return inputs;
 }
@@ -75,8 +74,8 @@ TEST(SceneChoice, NotPlayingKeepsBothSampledPairs) {
     advanceSongPosition(director, at(0, 55));
     advanceSongPosition(director, at(0, 56));
     advanceSongPosition(director, at(3, 9, false));
-    EXPECT_EQ(director.rowBefore, 55);
-    EXPECT_EQ(director.rowNow, 56);
+    EXPECT_EQ(director.nextPictureRowBefore, 55);
+    EXPECT_EQ(director.nextPictureRowNow, 56);
     EXPECT_EQ(director.orderNow, 0);
     EXPECT_FLOAT_EQ(director.timeNow, 1.0f);  // the clock still advances
 }

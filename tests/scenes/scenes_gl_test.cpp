@@ -14,6 +14,7 @@
 #include "embedded_assets.h"
 #include "gfx/shader_program.h"
 #include "gl_test_context.h"
+#include "scenes/flash_rows.h"
 #include "scenes/show.h"
 #include "show_replay.h"
 
@@ -358,7 +359,7 @@ TEST(TextPages, PageIsDrawnCentredWithItsShadowAndSlides) {
     // Page 0 at rest: 28 cells of 20 x 32 pixels from (40, 192), four lines.
     show.pages.slideOffset = 0.0f;
     clearTo(magenta);
-    drawTextPage(show.pages, show.pageDrawing, show.text, screen());
+    drawTextPage(show.pages, show.pageDrawing, show.textRenderer, screen());
     const Frame frame = grab();
     const Extent rest = whiteExtent(frame);
     ASSERT_GT(rest.white, 1000);
@@ -384,31 +385,33 @@ TEST(TextPages, PageIsDrawnCentredWithItsShadowAndSlides) {
     // Sliding moves the whole page right by the offset.
     show.pages.slideOffset = 200.0f;
     clearTo(magenta);
-    drawTextPage(show.pages, show.pageDrawing, show.text, screen());
+    drawTextPage(show.pages, show.pageDrawing, show.textRenderer, screen());
     const Extent slid = whiteExtent(grab());
     EXPECT_EQ(slid.left, rest.left + 200);
     EXPECT_EQ(slid.top, rest.top);
 }
 
-TEST(Opening, ClearColourFlashesOnRows56To62OfTheFirstOrder) {
+TEST(Opening, ClearColourFlashesOnTheFlashRowsOfTheFirstOrder) {
     startTestShow(640, 480);
-    // The program never seeds rand; seed 1 is the same sequence, restarted for the test.
-    std::srand(1);
+    FlashDraws draws;  // the show's sequence from its start (flash_colours_test pins it)
+    seedFlashDraws(draws, 1);
     std::vector<Rgba> expected;
-    for (int32_t flash = 0; flash < 4; ++flash) {
-        const int a = std::rand(), b = std::rand(), c = std::rand();
-        expected.push_back({uint8_t(a % 256), uint8_t(b % 256), uint8_t(c % 256), 255});
+    for (int32_t flash = 0; flash < 3; ++flash) {
+        const int32_t r = nextFlashDraw(draws), g = nextFlashDraw(draws), b = nextFlashDraw(draws);
+        expected.push_back({uint8_t(r % 256), uint8_t(g % 256), uint8_t(b % 256), 255});
     }
-    std::srand(1);
 
     struct Step {
         int32_t row;
         int32_t colour;  // index into expected after the frame, -1 = still black
     };
-    const Step steps[] = {{0, -1}, {55, -1}, {56, 0}, {56, 0}, {57, 0},
-                          {58, 1}, {59, 1},  {61, 1}, {62, 2}, {63, 2}};
-    // A repeated row flashes once; row 60 is stepped over (59 -> 61), as a slow frame would,
-    // so its flash is skipped and row 62 draws the next colour of the sequence.
+    const auto& rows = openingFlashRows;
+    ASSERT_GE(rows.size(), 4u);
+    const Step steps[] = {
+        {0, -1},      {rows[0] - 1, -1}, {rows[0], 0},     {rows[0], 0}, {rows[0] + 1, 0},
+        {rows[1], 1}, {rows[1] + 1, 1},  {rows[2] + 1, 1}, {rows[3], 2}, {63, 2}};
+    // A repeated row flashes once; the third flash row is stepped over, as a slow frame would,
+    // so its flash is skipped and the fourth draws the next colour of the sequence.
     float time = 0.0f;
     for (const Step& step : steps) {
         const Rgba before = clearColour();

@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
         std::printf("%s: frame %lld at %.3f s, order %d row %d, scene %d\n", capture.path.c_str(),
                     static_cast<long long>(capture.frame),
                     static_cast<double>(show.director.timeNow), show.director.orderNow,
-                    show.director.rowNow, show.director.scene);
+                    show.director.nextPictureRowNow, show.director.scene);
     }
     return 0;
 }
