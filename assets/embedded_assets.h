@@ -15,5 +15,8 @@ extern const std::size_t badgeImageSize;  // 190
 extern const unsigned char moduleImage[];  // the song, a 4-channel "M.K." module
 extern const std::size_t moduleImageSize;  // 20084
 
-constexpr int textPageCount = 7;
+// The text pages shown in turn in the main scene, one per file in pages/ (pageN.txt is
+// textPages[N]), as NUL-terminated texts: lines separated by single line feeds and no line feed
+// after the last, because the page centring counts line feeds. The build counts the files.
+#include "text_page_count.h"
 extern const char* const textPages[textPageCount];

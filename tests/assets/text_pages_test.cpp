@@ -1,9 +1,11 @@
-// The seven page texts as embedded: their line structure, which the page centring relies on.
+// The page texts as embedded: their bytes and line structure, which the page centring relies on,
+// and the wording of the pages whose layout is fixed.
 #include "asset_files.h"
 #include "embedded_assets.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,34 +23,29 @@ std::vector<std::string> splitPage(const std::string& text) {
     return lines;
 }
 
-struct PageShape {
-    int lineFeeds;        // N
-    std::size_t longest;  // L
-};
-
-TEST(TextPages, LineFeedCountsAndLongestLinesMatchTheLayout) {
-    const PageShape shapes[textPageCount] = {{3, 28}, {4, 25}, {5, 25}, {4, 27},
-                                             {4, 25}, {5, 32}, {3, 30}};
+// Every text in assets/pages is a page, embedded byte for byte in the order of its number, and
+// holds only what the font draws and the centring counts: printable bytes and line feeds between
+// lines. (Whether a page fits the window is tests/scenes' text_pages_test.)
+TEST(TextPages, EveryPageFileIsEmbeddedAsItsPrintableLines) {
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(ASSET_DIR "/pages"))
+        files += entry.path().extension() == ".txt";
+    EXPECT_EQ(files, textPageCount);
     for (int page = 0; page < textPageCount; ++page) {
         ASSERT_NE(textPages[page], nullptr);
         const std::string text = textPages[page];
-        int lineFeeds = 0;
-        std::size_t longest = 0;
-        for (const std::string& line : splitPage(text)) longest = std::max(longest, line.size());
+        EXPECT_EQ(text, readAssetText("pages/page" + std::to_string(page) + ".txt"))
+            << "page " << page;
         for (char c : text) {
-            lineFeeds += c == '\n';
             EXPECT_TRUE(c == '\n' || (c >= 32 && c <= 126))
                 << "page " << page << " holds byte " << int(c);
         }
-        EXPECT_EQ(lineFeeds, shapes[page].lineFeeds) << "page " << page;
-        EXPECT_EQ(longest, shapes[page].longest) << "page " << page;
+        ASSERT_FALSE(text.empty()) << "page " << page;
         EXPECT_NE(text.back(), '\n') << "page " << page << " ends with a line feed";
-        EXPECT_EQ(text, readAssetText("pages/page" + std::to_string(page) + ".txt"))
-            << "page " << page;
     }
 }
 
-TEST(TextPages, FixedWordingOfTheFirstAndLastPages) {
+TEST(TextPages, FixedWordingOfTheOpeningAndClosingPages) {
     EXPECT_STREQ(
         textPages[0],
         "Tarvolin is proud to present\n\n   Quillpad Factory Image\n        November 2026");

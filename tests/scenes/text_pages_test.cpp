@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "embedded_assets.h"
@@ -59,13 +60,36 @@ TEST(PageMeasure, CountsLongestLineAndLineFeeds) {
     }
 }
 
-TEST(PageMeasure, ShippedPagesHaveTheirCentringShape) {
-    const PageExtent expected[textPageCount] = {{28, 3}, {25, 4}, {25, 5}, {27, 4},
-                                                {25, 4}, {32, 5}, {30, 3}};
+// Every page, centred as the show centres it, lies wholly inside the window on the screens the
+// program meets, from the 640 x 480 window to a 32:9 monitor, and its shadow and text fit the
+// batch it is laid out in (start-up refuses a page that does not).
+TEST(PageLayout, EveryPageFitsTheWindowAndItsBatch) {
+    const struct {
+        int32_t width, height;
+    } screens[] = {{640, 480}, {1920, 1080}, {2560, 1080}, {3840, 1080}, {3840, 2160}};
     for (int32_t page = 0; page < textPageCount; ++page) {
-        const PageExtent extent = measurePage(textPages[page]);
-        EXPECT_EQ(extent.longestLine, expected[page].longestLine) << "page " << page;
-        EXPECT_EQ(extent.lineFeeds, expected[page].lineFeeds) << "page " << page;
+        SCOPED_TRACE("page " + std::to_string(page));
+        EXPECT_LE(2 * countGlyphQuads(textPages[page]), textBatchQuads);
+        for (const auto& size : screens) {
+            const ScreenLayout window = screenLayoutFor(size.width, size.height);
+            TextPager pager;
+            resetTextPages(pager, 0.0, window);
+            pager.pageText = textPages[page];
+            showCurrentPage(pager);
+            centreShownPage(pager, window);
+            const PageExtent extent = measurePage(textPages[page]);
+            const float right = pager.textOrigin.x + static_cast<float>(extent.longestLine) *
+                                                         TextRenderer::glyphWidth *
+                                                         pager.textScale.x;
+            const float bottom = pager.textOrigin.y + static_cast<float>(extent.lineFeeds + 1) *
+                                                          TextRenderer::glyphHeight *
+                                                          pager.textScale.y;
+            const std::string at = std::to_string(size.width) + " x " + std::to_string(size.height);
+            EXPECT_GE(pager.textOrigin.x, 0.0f) << at;
+            EXPECT_GE(pager.textOrigin.y, 0.0f) << at;
+            EXPECT_LE(right, static_cast<float>(size.width)) << at;
+            EXPECT_LE(bottom, static_cast<float>(size.height)) << at;
+        }
     }
 }
 
@@ -155,10 +179,13 @@ TEST_F(TextPagesTest, TenSecondSwitchSlidesTheOldPageOutAndTheNextIn) {
     EXPECT_FLOAT_EQ(textPager.textOrigin.x, (640.0f - 25 * 20) / 2);
 }
 
-TEST_F(TextPagesTest, PagesCycleThroughAllSevenAndWrap) {
+TEST_F(TextPagesTest, PagesCycleThroughEveryPageAndWrap) {
+    // Each page rests, then leaves within a slide's time: after every page's turn and half of
+    // the next, page 0 is back and page 1 not yet.
+    const double cycle = textPageCount * (pageSeconds + slideEnd) + pageSeconds / 2;
     std::vector<int32_t> order;
     int32_t shown = -1;
-    for (int32_t frame = 0; frame < 60 * 85; ++frame) {
+    for (int32_t frame = 0; frame < 60 * cycle; ++frame) {
         stepTextPages(textPager, start + frame / 60.0f, screen);
         for (int32_t page = 0; page < textPageCount; ++page) {
             if (textPager.shownText == textPages[page] && page != shown) {
@@ -167,7 +194,10 @@ TEST_F(TextPagesTest, PagesCycleThroughAllSevenAndWrap) {
             }
         }
     }
-    EXPECT_EQ(order, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 0}));
+    std::vector<int32_t> expected;
+    for (int32_t page = 0; page < textPageCount; ++page) expected.push_back(page);
+    expected.push_back(0);
+    EXPECT_EQ(order, expected);
 }
 
 // At 10 frames per second no frame lands in the narrow end windows of either slide; the page

@@ -26,9 +26,12 @@ for scale in 2 3; do
     "$imagegen" sample "$root/assets/font/font.txt" "$out/font_sample.txt" "$scale" "$tmp/sample.ppm"
     "$convert" "$tmp/sample.ppm" -strip "$out/font_sample_${scale}x.png"
 done
-# Every page at text scale 2, as a 640 x 480 window shows them.
-for page in 0 1 2 3 4 5 6; do
+# Every page at text scale 2, as a 640 x 480 window shows them, in the order shown.
+pages=()
+for ((page = 0; ; page++)); do
+    [[ -f $root/assets/pages/page$page.txt ]] || break
     "$imagegen" sample "$root/assets/font/font.txt" "$root/assets/pages/page$page.txt" 2 "$tmp/page.ppm"
     "$convert" "$tmp/page.ppm" -strip "$tmp/page$page.png"
+    pages+=("$tmp/page$page.png")
 done
-"$convert" "$tmp"/page[0-6].png -background '#303030' -gravity center -append -strip "$out/pages_2x.png"
+"$convert" "${pages[@]}" -background '#303030' -gravity center -append -strip "$out/pages_2x.png"
