@@ -1,5 +1,6 @@
 #include "gfx/text_renderer.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -21,6 +22,16 @@ constexpr auto batchIndices = [] {
     fillQuadIndices(indices.data(), textBatchQuads);
     return indices;
 }();
+
+// Vertex of a laid-out text: window pixels, texture coordinates, its layer's colour.
+struct TextBatchVertex {
+    float x, y, z;
+    float u, v;
+    float r, g, b, a;
+};
+
+// Quads staged on the stack and uploaded together: a layout is uploaded in a few such runs.
+constexpr int32_t stagedQuads = 64;
 
 // Batches sample the font on a texture unit of their own, where it stays bound for good, so
 // that drawing one needs no texture bind. Every other draw uses unit 0.
@@ -85,27 +96,30 @@ void findGlyphBoxes(GlyphBox (&boxes)[glyphCount], const DecodedImage& sheet) {
     }
 }
 
-// fillTextBatch from the layers' quad `firstQuad` on (counted over every layer, blank cells not
-// counted): the quads before it are left out, and as many after it as the batch holds are
-// uploaded.
-void fillTextBatchFrom(const TextRenderer& r, TextBatch& batch, const char* text, Vec2 scale,
-                       const TextLayer* layers, int32_t layerCount, int32_t firstQuad) {
+// Uploads the first `count` quads of `staged` as the batch's quads from `firstQuad` on.
+void uploadQuads(const TextBatch& batch, const TextBatchVertex* staged, int32_t firstQuad,
+                 int32_t count) {
+    constexpr GLsizeiptr quadBytes = 4 * static_cast<GLsizeiptr>(sizeof(TextBatchVertex));
+    glBindBuffer(GL_ARRAY_BUFFER, batch.mesh.vbo);
+    glBufferSubData(GL_ARRAY_BUFFER, firstQuad * quadBytes, count * quadBytes, staged);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void layOutText(const TextRenderer& r, TextBatch& batch, const char* text, Vec2 scale,
+                const TextLayer* layers, int32_t layerCount) {
     const float advance = static_cast<float>(cellWidth) * scale.x;
     const float lineHeight = static_cast<float>(cellHeight) * scale.y;
     const float inverseWidth = 1.0f / static_cast<float>(r.font.width);
     const float inverseHeight = 1.0f / static_cast<float>(r.font.height);
-    int32_t skipped = 0;
+    std::array<TextBatchVertex, 4 * stagedQuads> staged;
     int32_t quads = 0;
+    int32_t uploaded = 0;
     float leftmost = std::numeric_limits<float>::infinity();
     for (int32_t layer = 0; layer < layerCount; ++layer) {
         const TextLayer& l = layers[layer];
         walkGlyphs(text, advance, lineHeight, [&](unsigned char c, float penX, float penY) {
             const GlyphBox& box = r.glyphBoxes[c];
             if (quads == textBatchQuads || box.left == box.right) return;
-            if (skipped < firstQuad) {
-                ++skipped;
-                return;
-            }
             // The cell's corner, then the box's corners in the cell's pixels and their texture
             // coordinates in the sheet (v = 1 at its top).
             const float left = l.position.x + penX;
@@ -121,7 +135,7 @@ void fillTextBatchFrom(const TextRenderer& r, TextBatch& batch, const char* text
             const float v0 = 1.0f - (cellY + static_cast<float>(box.top)) * inverseHeight;
             const float v1 = 1.0f - (cellY + static_cast<float>(box.bottom)) * inverseHeight;
             const Vec4 colour = l.colour;
-            TextBatchVertex* quad = &batch.vertices[4 * static_cast<std::size_t>(quads)];
+            TextBatchVertex* quad = &staged[4 * static_cast<std::size_t>(quads - uploaded)];
             // Bottom left, bottom right, top right, top left: counter-clockwise on screen.
             quad[0] = {x0, y1, 0.0f, u0, v1, colour.x, colour.y, colour.z, colour.w};
             quad[1] = {x1, y1, 0.0f, u1, v1, colour.x, colour.y, colour.z, colour.w};
@@ -129,16 +143,15 @@ void fillTextBatchFrom(const TextRenderer& r, TextBatch& batch, const char* text
             quad[3] = {x0, y0, 0.0f, u0, v0, colour.x, colour.y, colour.z, colour.w};
             if (x0 < leftmost) leftmost = x0;
             ++quads;
+            if (quads - uploaded == stagedQuads) {
+                uploadQuads(batch, staged.data(), uploaded, stagedQuads);
+                uploaded = quads;
+            }
         });
     }
+    if (quads > uploaded) uploadQuads(batch, staged.data(), uploaded, quads - uploaded);
     batch.quadCount = quads;
     batch.left = leftmost;
-    glBindBuffer(GL_ARRAY_BUFFER, batch.mesh.vbo);
-    glBufferSubData(
-        GL_ARRAY_BUFFER, 0,
-        static_cast<GLsizeiptr>(quads) * 4 * static_cast<GLsizeiptr>(sizeof(TextBatchVertex)),
-        batch.vertices.data());
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 }  // namespace
@@ -156,25 +169,15 @@ void createTextRenderer(TextRenderer& r, const unsigned char* fontData, std::siz
     glActiveTexture(GL_TEXTURE0 + batchFontUnit);
     glBindTexture(GL_TEXTURE_2D, r.font.id);
     glActiveTexture(GL_TEXTURE0);
-    createTextBatch(r.batch);
 }
 
-void drawText(TextRenderer& r, const char* text, Vec2 position, Vec4 colour, Vec2 scale,
-              ScreenLayout screen) {
-    // Bound first, so that they are bound whether or not anything is drawn. The batch samples
-    // its own unit; the font on unit 0 is what callers of drawText find there.
+void drawText(TextRenderer& r, TextBatch& batch, const char* text, Vec2 scale,
+              const TextLayer* layers, int32_t layerCount, Vec2 shift, ScreenLayout screen) {
+    // Bound first, so that they are bound whether or not anything is drawn.
     useProgram(r.program.id);
-    glBindVertexArray(r.batch.mesh.vao);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, r.font.id);
-    // A text of more glyphs than the batch holds is drawn in runs, each one before the next is
-    // laid out over it.
-    const TextLayer layer = {position, colour};
-    for (int32_t drawn = 0;; drawn += textBatchQuads) {
-        fillTextBatchFrom(r, r.batch, text, scale, &layer, 1, drawn);
-        drawTextBatch(r, r.batch, {0.0f, 0.0f}, screen);
-        if (r.batch.quadCount < textBatchQuads) return;
-    }
+    glBindVertexArray(batch.mesh.vao);
+    layOutText(r, batch, text, scale, layers, layerCount);
+    drawTextBatch(r, batch, shift, screen);
 }
 
 int32_t countGlyphQuads(const char* text) {
@@ -186,14 +189,9 @@ int32_t countGlyphQuads(const char* text) {
 void createTextBatch(TextBatch& batch) {
     batch.quadCount = 0;
     batch.mesh = createMeshBuffers(
-        nullptr, sizeof batch.vertices, batchIndices.data(), sizeof batchIndices,
-        sizeof(TextBatchVertex),
+        nullptr, 4 * textBatchQuads * sizeof(TextBatchVertex), batchIndices.data(),
+        sizeof batchIndices, sizeof(TextBatchVertex),
         {{3, 0}, {2, offsetof(TextBatchVertex, u)}, {4, offsetof(TextBatchVertex, r)}});
-}
-
-void fillTextBatch(const TextRenderer& r, TextBatch& batch, const char* text, Vec2 scale,
-                   const TextLayer* layers, int32_t layerCount) {
-    fillTextBatchFrom(r, batch, text, scale, layers, layerCount, 0);
 }
 
 void drawTextBatch(TextRenderer& r, const TextBatch& batch, Vec2 shift, ScreenLayout screen) {

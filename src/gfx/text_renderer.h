@@ -1,15 +1,13 @@
 // Fixed-size bitmap-font text: a 320 x 64 sheet of 10 x 16 cells (32 columns, 4 rows, code c
 // in column c % 32 and row c / 32). Byte values 128..255 show the glyph of c - 128 (the font
-// texture repeats). Every text is laid out the one way into a TextBatch, one quad over each
-// glyph's visible pixels, and drawn by the renderer's one program in one call per batch:
-// drawText through the renderer's own batch, a prepared text (a page of the show) through a
-// batch of its own that is filled when the text changes and drawn every frame.
+// texture repeats). drawText lays a text out into a TextBatch of the caller's, one quad over
+// each glyph's visible pixels, and draws it in one call of the renderer's one program; a text
+// that stays (a page of the show) is drawn again from its batch by drawTextBatch.
 // Main thread, GL context current.
 #pragma once
 
 #include <GLES3/gl3.h>
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -21,8 +19,7 @@
 
 constexpr int32_t glyphCount = 256;
 
-// Glyph quads one batch holds. A page of the show, shadow and text, needs fewer than 400;
-// drawText lays a longer text out in runs of this many.
+// Glyph quads one batch holds. A page of the show, shadow and text, needs fewer than 400.
 constexpr int32_t textBatchQuads = 512;
 
 // The part of a glyph's cell that is drawn, in sheet pixels from the cell's top-left corner: the
@@ -42,20 +39,12 @@ struct TextLayer {
     Vec4 colour;
 };
 
-// Vertex of a laid-out text: window pixels, texture coordinates, its layer's colour.
-struct TextBatchVertex {
-    float x, y, z;
-    float u, v;
-    float r, g, b, a;
-};
-
 // The glyph quads of a text's layers in one vertex buffer, layer after layer, so that within
 // the draw a later layer covers an earlier one.
 struct TextBatch {
-    MeshBuffers mesh;       // vertices streamed in at each fill; the quads' indices fixed
-    int32_t quadCount = 0;  // quads of the last fill
+    MeshBuffers mesh;       // vertices streamed in at each layout; the quads' indices fixed
+    int32_t quadCount = 0;  // quads of the last layout
     float left = 0.0f;      // smallest x of those quads, pixels
-    std::array<TextBatchVertex, 4 * textBatchQuads> vertices;  // staging for a fill
 };
 
 struct TextRenderer {
@@ -67,7 +56,6 @@ struct TextRenderer {
     ShaderProgram program;  // draws every batch
     CachedUniform projection;
     CachedUniform model;
-    TextBatch batch;  // drawText's
 };
 
 // Makes `renderer` a renderer over the font sheet in `fontData` (BMP bytes), decoded once for the
@@ -76,14 +64,6 @@ struct TextRenderer {
 // a shader failure ends it inside createProgram.
 void createTextRenderer(TextRenderer& renderer, const unsigned char* fontData, std::size_t size);
 
-// Draws the bytes of `text` with the top-left corner of the first cell at `position` (pixels of
-// `screen`, y down). `scale` multiplies cell size, advance (10) and line height (16). Space
-// advances, '\r' returns to the left edge, '\n' goes down a line and to the left edge; every
-// other byte takes a cell. Leaves, drawn or not, the text program, the vertex array of the
-// renderer's batch and the font texture (unit 0, the active unit) bound.
-void drawText(TextRenderer& renderer, const char* text, Vec2 position, Vec4 colour, Vec2 scale,
-              ScreenLayout screen);
-
 // Cells `text` takes: one per byte other than space, '\r' and '\n'. A layer of it needs at most
 // this many glyph quads (none for blank cells).
 int32_t countGlyphQuads(const char* text);
@@ -91,14 +71,17 @@ int32_t countGlyphQuads(const char* text);
 // The batch's buffers: room for textBatchQuads quads and their indices.
 void createTextBatch(TextBatch& batch);
 
-// Lays `text` out once per layer, with drawText's cells, advance and line breaks, and uploads
-// one quad per glyph over its GlyphBox; quads beyond textBatchQuads are left out.
-void fillTextBatch(const TextRenderer& renderer, TextBatch& batch, const char* text, Vec2 scale,
-                   const TextLayer* layers, int32_t layerCount);
+// Lays the bytes of `text` out into `batch` once per layer, the first cell's top-left corner at
+// the layer's position (pixels of `screen`, y down), and draws them moved by `shift`. `scale`
+// multiplies cell size, advance (10) and line height (16). Space advances, '\r' returns to the
+// left edge, '\n' goes down a line and to the left edge; every other byte takes a cell, and
+// gets a quad over its GlyphBox; quads beyond textBatchQuads are left out. Leaves, drawn or not,
+// the text program and the batch's vertex array bound.
+void drawText(TextRenderer& renderer, TextBatch& batch, const char* text, Vec2 scale,
+              const TextLayer* layers, int32_t layerCount, Vec2 shift, ScreenLayout screen);
 
-// Draws every quad of the last fill in one call, moved by `shift` pixels of `screen`. Samples
+// Draws the quads drawText last laid out in `batch` again, in one call, moved by `shift`. Samples
 // the font on texture unit 1, where createTextRenderer bound it for good (nothing else uses
-// that unit); leaves the text program and the batch's vertex array bound. An empty batch, or
-// one that lies wholly right of the window (a page on the frame it is laid out, before it
-// slides in), shows nothing and costs no GL call.
+// that unit). An empty batch, or one that lies wholly right of the window (a page on the frame
+// it is laid out, before it slides in), shows nothing and costs no GL call.
 void drawTextBatch(TextRenderer& renderer, const TextBatch& batch, Vec2 shift, ScreenLayout screen);

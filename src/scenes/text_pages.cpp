@@ -42,16 +42,18 @@ bool pageDrawingIsCurrent(const PageDrawing& drawing, const TextPager& pager) {
            drawing.scale.y == pager.textScale.y;
 }
 
-// Shadow and text at rest; the slide moves both. The shadow sits a third of a glyph width
-// right and down, whatever the scale.
-void layOutPageDrawing(PageDrawing& drawing, const TextPager& pager, const TextRenderer& renderer) {
+// Shadow and text at rest, laid out and drawn moved by the slide. The shadow sits a third of a
+// glyph width right and down, whatever the scale.
+void layOutAndDrawPage(PageDrawing& drawing, const TextPager& pager, TextRenderer& renderer,
+                       ScreenLayout screen) {
     const double shadowShift = TextRenderer::glyphWidth / 3.0;
     const TextLayer layers[layersPerPage] = {
         {{static_cast<float>(pager.textOrigin.x + shadowShift),
           static_cast<float>(pager.textOrigin.y + shadowShift)},
          shadowColour},
         {pager.textOrigin, textColour}};
-    fillTextBatch(renderer, drawing.batch, pager.shownText, pager.textScale, layers, layersPerPage);
+    drawText(renderer, drawing.batch, pager.shownText, pager.textScale, layers, layersPerPage,
+             {pager.slideOffset, 0.0f}, screen);
     drawing.text = pager.shownText;
     drawing.origin = pager.textOrigin;
     drawing.scale = pager.textScale;
@@ -156,6 +158,9 @@ void createPageDrawing(PageDrawing& drawing) {
 void drawTextPage(const TextPager& pager, PageDrawing& drawing, TextRenderer& renderer,
                   ScreenLayout screen) {
     if (pager.shownText == nullptr) return;
-    if (!pageDrawingIsCurrent(drawing, pager)) layOutPageDrawing(drawing, pager, renderer);
-    drawTextBatch(renderer, drawing.batch, {pager.slideOffset, 0.0f}, screen);
+    if (pageDrawingIsCurrent(drawing, pager)) {
+        drawTextBatch(renderer, drawing.batch, {pager.slideOffset, 0.0f}, screen);
+    } else {
+        layOutAndDrawPage(drawing, pager, renderer, screen);
+    }
 }

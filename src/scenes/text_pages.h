@@ -1,4 +1,4 @@
-// The text pages of the main scene: seven pages that take turns in the middle of the window.
+// The text pages of the main scene (assets/pages), which take turns in the middle of the window.
 // Each is centred as a block, slides in from the right edge, rests, and ten seconds after it
 // began to arrive slides out to the right again; then the next page slides in. Every frame the
 // shown page is drawn with the bitmap font in one draw: a dim shadow, then the white text.
@@ -12,7 +12,7 @@
 #include "gfx/text_renderer.h"
 
 struct TextPager {
-    int16_t pageIndex = 0;            // the current page in textPages, 0..6
+    int16_t pageIndex = 0;            // the current page in textPages
     const char* pageText = nullptr;   // the current page (chosen last); null before the reset
     const char* shownText = nullptr;  // the page that is drawn (laid out last)
     double pageTimer = 0.0;           // start of the current phase, seconds on the clock

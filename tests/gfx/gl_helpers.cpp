@@ -60,3 +60,15 @@ std::string fullLinkLog(const char* vertexSource, const char* fragmentSource) {
     glDeleteShader(fragment);
     return std::string(log.c_str());
 }
+
+TextBatch& testTextBatch() {
+    static TextBatch batch;
+    if (batch.mesh.vao == 0) createTextBatch(batch);
+    return batch;
+}
+
+void drawTextLayer(TextRenderer& renderer, const char* text, Vec2 position, Vec4 colour, Vec2 scale,
+                   ScreenLayout screen) {
+    const TextLayer layer = {position, colour};
+    drawText(renderer, testTextBatch(), text, scale, &layer, 1, {0.0f, 0.0f}, screen);
+}

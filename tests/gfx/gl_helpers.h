@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gfx/screen_layout.h"
+#include "gfx/text_renderer.h"
 #include "gfx/texture.h"
 
 constexpr int32_t testWindowWidth = 640;
@@ -26,3 +27,10 @@ std::string fullCompileLog(const char* source, GLenum type);
 
 // What the driver says when linking these two (compiling) stages, in full.
 std::string fullLinkLog(const char* vertexSource, const char* fragmentSource);
+
+// The tests' own text batch, made on first use in the test window's context.
+TextBatch& testTextBatch();
+
+// drawText of one layer, `text` at `position` in `colour`, through testTextBatch().
+void drawTextLayer(TextRenderer& renderer, const char* text, Vec2 position, Vec4 colour, Vec2 scale,
+                   ScreenLayout screen);

@@ -67,8 +67,8 @@ TEST(ShippedFont, DrawsEachGlyphWithTheSameBytesAsItsCellAndItsHighTwin) {
             glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
             glClear(GL_COLOR_BUFFER_BIT);
             const char text[2] = {static_cast<char>(byte), 0};
-            drawText(shippedRenderer(), text, {40.0f, 40.0f}, {1.0f, 1.0f, 1.0f, 1.0f},
-                     {1.0f, 1.0f}, testScreen);
+            drawTextLayer(shippedRenderer(), text, {40.0f, 40.0f}, {1.0f, 1.0f, 1.0f, 1.0f},
+                          {1.0f, 1.0f}, testScreen);
             const std::vector<uint8_t> pixels =
                 readPixelsTopDown(testWindowWidth, testWindowHeight);
             int32_t lit = 0;

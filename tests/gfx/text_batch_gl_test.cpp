@@ -1,5 +1,6 @@
-// A prepared text (TextBatch) must put exactly the pixels on screen that drawText puts there
-// when it draws the same layers one call after the other.
+// A text of several layers laid out in one batch must put exactly the pixels on screen that
+// drawText puts there when it draws the same layers one call after the other, and the batch
+// drawn again must show them again.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -34,26 +35,32 @@ protected:
         glClear(GL_COLOR_BUFFER_BIT);
     }
 
-    static std::vector<uint8_t> drawnByDrawText(const char* text, Vec2 scale,
-                                                const std::vector<TextLayer>& layers, Vec2 shift,
-                                                ScreenLayout screen = testScreen) {
+    // The layers one drawText call each.
+    static std::vector<uint8_t> drawnLayerByLayer(const char* text, Vec2 scale,
+                                                  const std::vector<TextLayer>& layers, Vec2 shift,
+                                                  ScreenLayout screen = testScreen) {
         clear();
         for (const TextLayer& l : layers) {
-            drawText(*renderer, text, {l.position.x + shift.x, l.position.y + shift.y}, l.colour,
-                     scale, screen);
+            drawTextLayer(*renderer, text, {l.position.x + shift.x, l.position.y + shift.y},
+                          l.colour, scale, screen);
         }
         return readPixelsTopDown(testWindowWidth, testWindowHeight);
     }
 
+    // The layers in one drawText call, then that batch drawn again: both must look the same.
     static std::vector<uint8_t> drawnByBatch(TextBatch& batch, const char* text, Vec2 scale,
                                              const std::vector<TextLayer>& layers, Vec2 shift,
                                              ScreenLayout screen = testScreen) {
         clear();
         glBindTexture(GL_TEXTURE_2D, 0);  // whatever unit 0 holds, the batch samples its own unit
-        fillTextBatch(*renderer, batch, text, scale, layers.data(),
-                      static_cast<int32_t>(layers.size()));
+        drawText(*renderer, batch, text, scale, layers.data(), static_cast<int32_t>(layers.size()),
+                 shift, screen);
+        const std::vector<uint8_t> laidOut = readPixelsTopDown(testWindowWidth, testWindowHeight);
+        clear();
         drawTextBatch(*renderer, batch, shift, screen);
-        return readPixelsTopDown(testWindowWidth, testWindowHeight);
+        const std::vector<uint8_t> again = readPixelsTopDown(testWindowWidth, testWindowHeight);
+        EXPECT_EQ(compare(laidOut, again), "") << "drawn again from the batch";
+        return laidOut;
     }
 
     // Pixels that differ, and where the first one is.
@@ -76,7 +83,7 @@ protected:
 const Vec4 shadowColour = {0.3f, 0.3f, 0.3f, 0.3f};
 const Vec4 white = {1.0f, 1.0f, 1.0f, 1.0f};
 
-TEST_F(TextBatchTest, DrawsTheSamePixelsAsDrawTextLayerAfterLayer) {
+TEST_F(TextBatchTest, DrawsTheSamePixelsAsItsLayersDrawnOneAfterTheOther) {
     TextBatch batch;
     createTextBatch(batch);
     const struct {
@@ -85,7 +92,7 @@ TEST_F(TextBatchTest, DrawsTheSamePixelsAsDrawTextLayerAfterLayer) {
         Vec2 scale;
         std::vector<TextLayer> layers;
         Vec2 shift;
-        int32_t blankCells = 0;  // cells drawText draws that show nothing: no quad in a batch
+        int32_t blankCells = 0;  // cells that show nothing: no quad
     } cases[] = {
         {"page with shadow",
          "Hello, World!\n  line two {~}\r\nthird\tline \xC1\xA0@",
@@ -121,7 +128,7 @@ TEST_F(TextBatchTest, DrawsTheSamePixelsAsDrawTextLayerAfterLayer) {
          {640.0f, 0.0f}},
     };
     for (const auto& c : cases) {
-        const std::vector<uint8_t> want = drawnByDrawText(c.text, c.scale, c.layers, c.shift);
+        const std::vector<uint8_t> want = drawnLayerByLayer(c.text, c.scale, c.layers, c.shift);
         const std::vector<uint8_t> got = drawnByBatch(batch, c.text, c.scale, c.layers, c.shift);
         EXPECT_EQ(compare(want, got), "") << c.what;
         EXPECT_EQ(batch.quadCount,
@@ -136,14 +143,14 @@ TEST_F(TextBatchTest, FollowsTheScreenSizeAndLeavesOutQuadsBeyondItsCapacity) {
     const std::vector<TextLayer> layer = {{{20.0f, 20.0f}, white}};
     // A screen of half the window's size: everything is drawn twice as large.
     const ScreenLayout half = {testWindowWidth / 2, testWindowHeight / 2, 1};
-    EXPECT_EQ(compare(drawnByDrawText("ABC", {1.0f, 1.0f}, layer, {5.0f, 0.0f}, half),
+    EXPECT_EQ(compare(drawnLayerByLayer("ABC", {1.0f, 1.0f}, layer, {5.0f, 0.0f}, half),
                       drawnByBatch(batch, "ABC", {1.0f, 1.0f}, layer, {5.0f, 0.0f}, half)),
               "");
 
     // A full batch of '#' in lines of 60, then "ABC" on a line of its own: left out.
     std::string full;
     for (int32_t glyph = 0; glyph < textBatchQuads; ++glyph) full += glyph % 60 == 59 ? "#\n" : "#";
-    const std::vector<uint8_t> want = drawnByDrawText(full.c_str(), {1.0f, 1.0f}, layer, {});
+    const std::vector<uint8_t> want = drawnLayerByLayer(full.c_str(), {1.0f, 1.0f}, layer, {});
     const std::vector<uint8_t> got =
         drawnByBatch(batch, (full + "\nABC").c_str(), {1.0f, 1.0f}, layer, {});
     EXPECT_EQ(batch.quadCount, textBatchQuads);

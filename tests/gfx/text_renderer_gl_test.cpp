@@ -121,31 +121,13 @@ TEST_F(TextRendererTest, LaysOutGlyphsWithScaleAdvanceAndLineBreaks) {
     const Rgb shown = {255, 153, 51};
     for (const auto& c : cases) {
         clear();
-        drawText(renderer(), c.text, {100.0f, 50.0f}, colour, {2.0f, 3.0f}, testScreen);
+        drawTextLayer(renderer(), c.text, {100.0f, 50.0f}, colour, {2.0f, 3.0f}, testScreen);
         expectWindow(expectedImage(c.cells, 100, 50, 2, 3, shown),
                      "text \"" + std::string(c.text) + "\"");
     }
     clear();
-    drawText(renderer(), "AB", {7.0f, 300.0f}, colour, {3.0f, 1.0f}, testScreen);
+    drawTextLayer(renderer(), "AB", {7.0f, 300.0f}, colour, {3.0f, 1.0f}, testScreen);
     expectWindow(expectedImage({{'A', 0, 0}, {'B', 1, 0}}, 7, 300, 3, 1, shown), "scale 3 x 1");
-}
-
-// Glyphs beyond what one batch holds are drawn too, in the cells that follow.
-TEST_F(TextRendererTest, DrawsATextOfMoreGlyphsThanABatchHolds) {
-    constexpr int32_t perLine = 60;
-    std::string text;
-    std::vector<Cell> cells;
-    for (int32_t i = 0; i < 2 * textBatchQuads + 100; ++i) {
-        const int32_t glyph = i % 3 == 0 ? 'B' : 'A';
-        text += static_cast<char>(glyph);
-        if (i % perLine == perLine - 1) text += '\n';
-        cells.push_back({glyph, i % perLine, i / perLine});
-    }
-    clear();
-    drawText(renderer(), text.c_str(), {10.0f, 10.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f},
-             testScreen);
-    expectWindow(expectedImage(cells, 10, 10, 1, 1, {255, 255, 255}),
-                 std::to_string(cells.size()) + " glyphs");
 }
 
 TEST_F(TextRendererTest, ColourMultipliesGlyphsAndLowAlphaHidesThem) {
@@ -164,7 +146,7 @@ TEST_F(TextRendererTest, ColourMultipliesGlyphsAndLowAlphaHidesThem) {
     };
     for (const auto& c : cases) {
         clear();
-        drawText(renderer(), "AB", {20.0f, 20.0f}, c.colour, {1.0f, 1.0f}, testScreen);
+        drawTextLayer(renderer(), "AB", {20.0f, 20.0f}, c.colour, {1.0f, 1.0f}, testScreen);
         const std::vector<Cell> cells =
             c.visible ? std::vector<Cell>{{'A', 0, 0}, {'B', 1, 0}} : std::vector<Cell>{};
         expectWindow(expectedImage(cells, 20, 20, 1, 1, c.shown),
@@ -184,7 +166,8 @@ TEST_F(TextRendererTest, ProjectionFollowsTheScreenSize) {
     } sizes[] = {{640, 480, 1}, {320, 240, 2}, {640, 480, 1}};
     for (const auto& s : sizes) {
         clear();
-        drawText(renderer(), "A\nB", {100.0f, 50.0f}, white, {1.0f, 1.0f}, {s.width, s.height, 1});
+        drawTextLayer(renderer(), "A\nB", {100.0f, 50.0f}, white, {1.0f, 1.0f},
+                      {s.width, s.height, 1});
         EXPECT_FLOAT_EQ(renderer().projection.last[0], 2.0f / static_cast<float>(s.width));
         expectWindow(expectedImage({{'A', 0, 0}, {'B', 0, 1}}, 100 * s.magnify, 50 * s.magnify,
                                    s.magnify, s.magnify, shown),
@@ -192,23 +175,16 @@ TEST_F(TextRendererTest, ProjectionFollowsTheScreenSize) {
     }
 }
 
-TEST_F(TextRendererTest, LeavesItsProgramVertexArrayAndFontBoundEvenWhenNothingIsDrawn) {
+TEST_F(TextRendererTest, LeavesItsProgramAndVertexArrayBoundEvenWhenNothingIsDrawn) {
     TextRenderer& r = renderer();
     glUseProgram(0);
     glBindVertexArray(0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glActiveTexture(GL_TEXTURE1);
-    drawText(r, " \n", {0.0f, 0.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f}, testScreen);
+    drawTextLayer(r, " \n", {0.0f, 0.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f}, testScreen);
     GLint value = -1;
     glGetIntegerv(GL_CURRENT_PROGRAM, &value);
     EXPECT_EQ(static_cast<GLuint>(value), r.program.id);
     glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &value);
-    EXPECT_EQ(static_cast<GLuint>(value), r.batch.mesh.vao);
-    glGetIntegerv(GL_ACTIVE_TEXTURE, &value);
-    EXPECT_EQ(value, GL_TEXTURE0);
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &value);
-    EXPECT_EQ(static_cast<GLuint>(value), r.font.id);
+    EXPECT_EQ(static_cast<GLuint>(value), testTextBatch().mesh.vao);
     // Nothing was drawn, so nothing was uploaded yet either.
     EXPECT_EQ(r.projection.floatCount, 0);
 }
