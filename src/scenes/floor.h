@@ -1,7 +1,6 @@
-// The chequered floor of the main scene, 24 x 24 unit squares centred on the origin at height 0,
-// and the camera that circles it at radius 10 and height 4, looking at the origin.
-// Main thread only; everything but fillFloorMesh, updateCamera and the colour tables needs
-// the GL context.
+// The chequered floor of the main scene, a square of unit squares centred on the origin at height
+// 0, and the camera that circles it at radius 10 and height 4, looking at the origin. Main thread
+// only; everything but fillFloorMesh, updateCamera and the colour tables needs the GL context.
 #pragma once
 
 #include <cstdint>
@@ -13,9 +12,10 @@
 
 constexpr int32_t floorSquaresPerSide = 24;
 constexpr int32_t floorSquareCount = floorSquaresPerSide * floorSquaresPerSide;
-constexpr int32_t floorVertexCount = floorSquareCount * 4;  // 2,304
-constexpr int32_t floorIndexCount = floorSquareCount * 6;   // 3,456
-constexpr int32_t floorFloatsPerVertex = 6;                 // x, y, z, r, g, b
+constexpr int32_t floorVertexCount = floorSquareCount * 4;
+constexpr int32_t floorIndexCount = floorSquareCount * 6;
+static_assert(floorVertexCount <= 65536, "the floor's indices are 16-bit");
+constexpr int32_t floorFloatsPerVertex = 6;  // x, y, z, r, g, b
 
 // The mesh as uploaded: positions and colours of every square's four corners, two triangles
 // per square.

@@ -101,7 +101,8 @@ TEST(BackgroundBand, LeavesOutOnlyFloorRowsAndEndsCloseBelowTheFloorsTopEdge) {
 TEST(BackgroundBand, CoversTheWholeWindowWhenTheFloorLeavesTheBottomCornersFree) {
     ASSERT_NE(openGlTestContext(1920, 1080), nullptr) << "no GLES 3.0 context (DISPLAY unset?)";
     const ScreenLayout screen = startBandShow(640, 480);
-    bandShow.camera.view = lookAt({0.0f, 0.5f, 14.0f}, {0.0f, 0.5f, 0.0f}, {0.0f, 1.0f, 0.0f});
+    const float beyondEdge = floorSquaresPerSide / 2 + 2.0f;
+    bandShow.camera.view = lookAt({0.0f, 0.5f, beyondEdge}, {0.0f, 0.5f, 0.0f}, {0.0f, 1.0f, 0.0f});
     const BackgroundBand band = backgroundBand(bandShow.camera, screen);
     for (const int32_t rows : band.rows) EXPECT_EQ(rows, 480);
     EXPECT_EQ(

@@ -142,10 +142,10 @@ TEST(SceneChoice, FlashesComeOnTheOpeningsHits) {
     }
 }
 
-// What a viewer sees of the mesh: 24 x 24 unit squares at height 0 covering -12 to +12 on x
-// and z once each, every square two triangles facing up, in two colours that alternate like a
-// chessboard (blue on the square just beyond the centre, pink beside it), each square lighter
-// at its far edge (+z) than at its near one.
+// What a viewer sees of the mesh: floorSquaresPerSide squares a side, each a unit, at height 0
+// covering the floor's extent about the centre on x and z once each, every square two triangles
+// facing up, in two colours that alternate like a chessboard (blue on the square just beyond the
+// centre, pink beside it), each square lighter at its far edge (+z) than at its near one.
 TEST(FloorMesh, CoversTheFloorWithAlternatingSquaresFacingUp) {
     static FloorMesh floor;  // large: keep it off the stack
     fillFloorMesh(floor);
@@ -157,7 +157,8 @@ TEST(FloorMesh, CoversTheFloorWithAlternatingSquaresFacingUp) {
         std::vector<float> colours;     // r, g, b of each vertex as drawn
         float nearLight = 0.0f, farLight = 0.0f;
     };
-    constexpr int32_t side = 24;
+    constexpr int32_t side = floorSquaresPerSide;
+    constexpr int32_t half = side / 2;
     std::vector<Cell> cells(side * side);
     for (int32_t t = 0; t < floorIndexCount / 3; ++t) {
         const float* v[3];
@@ -167,9 +168,9 @@ TEST(FloorMesh, CoversTheFloorWithAlternatingSquaresFacingUp) {
                     cz = (v[0][2] + v[1][2] + v[2][2]) / 3.0f;
         const int32_t x = static_cast<int32_t>(std::floor(cx)),
                       z = static_cast<int32_t>(std::floor(cz));
-        ASSERT_TRUE(x >= -12 && x < 12 && z >= -12 && z < 12)
+        ASSERT_TRUE(x >= -half && x < half && z >= -half && z < half)
             << "triangle " << t << " off the floor";
-        Cell& cell = cells[(z + 12) * side + (x + 12)];
+        Cell& cell = cells[(z + half) * side + (x + half)];
         // y of (b - a) x (c - a), twice the area: positive when counter-clockwise seen from +y.
         const float crossY =
             (v[1][2] - v[0][2]) * (v[2][0] - v[0][0]) - (v[1][0] - v[0][0]) * (v[2][2] - v[0][2]);
@@ -187,9 +188,9 @@ TEST(FloorMesh, CoversTheFloorWithAlternatingSquaresFacingUp) {
             (dz == 0.0f ? cell.nearLight : cell.farLight) += v[k][3] + v[k][4] + v[k][5];
         }
     }
-    for (int32_t z = -12; z < 12; ++z) {
-        for (int32_t x = -12; x < 12; ++x) {
-            const Cell& cell = cells[(z + 12) * side + (x + 12)];
+    for (int32_t z = -half; z < half; ++z) {
+        for (int32_t x = -half; x < half; ++x) {
+            const Cell& cell = cells[(z + half) * side + (x + half)];
             SCOPED_TRACE("square at x " + std::to_string(x) + ", z " + std::to_string(z));
             ASSERT_EQ(cell.triangles, 2);
             EXPECT_EQ(cell.area, 1.0f);
@@ -202,8 +203,8 @@ TEST(FloorMesh, CoversTheFloorWithAlternatingSquaresFacingUp) {
             EXPECT_EQ(blue, bluePart > red) << "red " << red << ", blue " << bluePart;
             EXPECT_GT(cell.farLight, cell.nearLight);
             // Squares of one colour are alike: the same shading as the square two to the left.
-            if (x >= -10) {
-                EXPECT_EQ(cell.colours, cells[(z + 12) * side + (x + 10)].colours);
+            if (x >= -half + 2) {
+                EXPECT_EQ(cell.colours, cells[(z + half) * side + (x + half - 2)].colours);
             }
         }
     }

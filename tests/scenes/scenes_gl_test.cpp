@@ -240,10 +240,12 @@ TEST(Floor, EvenSquaresAreBlueAndOddSquaresPink) {
         int32_t row, col;
         bool even;
     };
-    for (const Case& c : {Case{12, 12, true}, Case{12, 13, false}, Case{13, 12, false},
-                          Case{14, 10, true}, Case{8, 8, true}}) {
-        const float x = c.col - 12 + 0.5f;
-        const float z = c.row - 12 + 0.5f;
+    constexpr int32_t half = floorSquaresPerSide / 2;  // the square just beyond the centre
+    for (const Case& c :
+         {Case{half, half, true}, Case{half, half + 1, false}, Case{half + 1, half, false},
+          Case{half + 2, half - 2, true}, Case{half - 4, half - 4, true}}) {
+        const float x = c.col - half + 0.5f;
+        const float z = c.row - half + 0.5f;
         const Mat4 toClip = show.camera.projection * show.camera.view;
         float clip[4];
         for (int32_t r = 0; r < 4; ++r) {
