@@ -13,7 +13,7 @@
 #include "app/monitors.h"
 #include "embedded_assets.h"
 #include "audio/audio_output.h"
-#include "gfx/fail.h"
+#include "base/fail.h"
 #include "player/module_player.h"
 #include "player/row_starts.h"
 #include "scenes/show.h"

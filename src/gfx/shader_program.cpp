@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "gfx/fail.h"
+#include "base/fail.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "gfx/fail.h"
+#include "base/fail.h"
 #include "gfx/image_decoder.h"
 #include "shader_sources.h"
 

@@ -16,11 +16,9 @@ uint64_t packRowStart(int64_t frame, int32_t orderIndex, int32_t row) {
            static_cast<uint64_t>(orderIndex & 0x7F) << 8 | static_cast<uint64_t>(row & 0xFF);
 }
 
+// A relaxed store: the note is self-contained, with no other data to publish.
 void noteRowStart(RowStartRing& ring, int32_t orderIndex, int32_t row) {
-    ring.notes[ring.nextNote].store(
-        packRowStart(ring.framesRendered, orderIndex, row),
-        std::memory_order_relaxed);  // self-contained: no other data to publish
-    ring.nextNote = (ring.nextNote + 1) % rowStartCapacity;
+    pushToRing(ring.notes, packRowStart(ring.framesRendered, orderIndex, row));
 }
 
 }  // namespace
@@ -53,7 +51,7 @@ bool findRowAt(const RowStartRing& ring, int64_t frame, int32_t& orderIndex, int
     // start at or before `frame` over every slot is the answer as long as the writer is less
     // than a ring's worth of rows (several seconds of song) ahead of the frame asked about.
     uint64_t best = 0;
-    for (const std::atomic<uint64_t>& slot : ring.notes) {
+    for (const std::atomic<uint64_t>& slot : ring.notes.slots) {
         const uint64_t note = slot.load(std::memory_order_relaxed);
         if ((note & usedBit) == 0 || static_cast<int64_t>(note >> 16) > frame) continue;
         if (best == 0 || note >> 16 > best >> 16) best = note;
@@ -66,7 +64,7 @@ bool findRowAt(const RowStartRing& ring, int64_t frame, int32_t& orderIndex, int
 
 int64_t latestRowStart(const RowStartRing& ring) {
     int64_t latest = -1;
-    for (const std::atomic<uint64_t>& slot : ring.notes) {
+    for (const std::atomic<uint64_t>& slot : ring.notes.slots) {
         const uint64_t note = slot.load(std::memory_order_relaxed);
         if ((note & usedBit) != 0) latest = std::max(latest, static_cast<int64_t>(note >> 16));
     }

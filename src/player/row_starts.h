@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/ring.h"
 #include "player/module_player.h"
 
 // A row lasts at least one tick (882 frames at the song's tempo, 20 ms), and the stream holds
@@ -18,9 +19,8 @@
 constexpr int rowStartCapacity = 64;
 
 struct RowStartRing {
-    std::atomic<uint64_t> notes[rowStartCapacity];  // packed row starts; 0 = unused
-    int64_t framesRendered;                         // writer only: output frames so far
-    uint32_t nextNote;                              // writer only: slot of the next note
+    Ring<std::atomic<uint64_t>, rowStartCapacity> notes;  // packed row starts; 0 = unused
+    int64_t framesRendered = 0;                           // writer only: output frames so far
 };
 
 // The ring filled by the audio output's render path and read by the frame loop.

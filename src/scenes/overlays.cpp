@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "embedded_assets.h"
-#include "gfx/fail.h"
+#include "base/fail.h"
 #include "gfx/shader_program.h"
 #include "gfx/texture.h"
 #include "shader_sources.h"

@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "embedded_assets.h"
-#include "gfx/fail.h"
+#include "base/fail.h"
 #include "gfx/text_renderer.h"
 
 namespace {

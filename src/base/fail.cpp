@@ -1,4 +1,4 @@
-#include "gfx/fail.h"
+#include "base/fail.h"
 
 #include <cstdio>
 #include <cstdlib>
