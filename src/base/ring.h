@@ -30,10 +30,6 @@ bool ringFull(const Ring<T, N>& ring) {
 
 // The i-th value from the oldest.
 template <typename T, int N>
-T& ringAt(Ring<T, N>& ring, int i) {
-    return ring.slots[(ring.first + i) % N];
-}
-template <typename T, int N>
 const T& ringAt(const Ring<T, N>& ring, int i) {
     return ring.slots[(ring.first + i) % N];
 }
