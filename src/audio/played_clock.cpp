@@ -17,18 +17,12 @@ int64_t divideDown(int64_t value, int64_t divisor) {
     return quotient * divisor > value ? quotient - 1 : quotient;
 }
 
-void dropOldest(PlayedClock& clock) {
-    clock.first = (clock.first + 1) % playedClockCapacity;
-    --clock.count;
-}
-
 }  // namespace
 
 void resetPlayedClock(PlayedClock& clock, int32_t rate, ReportError reportError) {
     clock.rate = rate;
     clock.reportError = reportError;
-    clock.first = 0;
-    clock.count = 0;
+    clearRing(clock.reports);
     clock.restartPending = false;
     clock.following = false;
     clock.writtenFrames.store(0, std::memory_order_relaxed);
@@ -49,22 +43,20 @@ void noteTimingReport(PlayedClock& clock, int64_t time, int64_t frame) {
     // with them. The first report on or above the envelope shows the stream moving again.
     const bool stillBehind = !leading && clock.following && known && line < envelope;
     if (clock.restartPending || fellBack || movedOn || stillBehind) {
-        clock.count = 0;
+        clearRing(clock.reports);
         clock.following = true;
         clock.restartPending = false;
     } else {
         clock.following = false;
     }
-    while (clock.count > 0 &&
-           (clock.reports[clock.first].time < time - playedClockWindowMicroseconds ||
-            clock.count == playedClockCapacity)) {
-        dropOldest(clock);
+    while (clock.reports.count > 0 &&
+           ringAt(clock.reports, 0).time < time - playedClockWindowMicroseconds) {
+        dropOldest(clock.reports);
     }
-    clock.reports[(clock.first + clock.count) % playedClockCapacity] = {time, line};
-    ++clock.count;
+    pushToRing(clock.reports, PlayedClock::Line{time, line});
     int64_t edge = line;
-    for (int i = 0; i < clock.count; ++i) {
-        const int64_t kept = clock.reports[(clock.first + i) % playedClockCapacity].line;
+    for (int i = 0; i < clock.reports.count; ++i) {
+        const int64_t kept = ringAt(clock.reports, i).line;
         edge = leading ? std::min(edge, kept) : std::max(edge, kept);
     }
     clock.line.store(edge, std::memory_order_release);
@@ -77,7 +69,7 @@ void noteWrittenFrames(PlayedClock& clock, int64_t frames) {
 void restartPlayedClock(PlayedClock& clock) { clock.restartPending = true; }
 
 void forgetPlayedClock(PlayedClock& clock) {
-    clock.count = 0;
+    clearRing(clock.reports);
     clock.restartPending = false;
     clock.following = false;
     clock.line.store(noLine, std::memory_order_release);

@@ -60,6 +60,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "base/ring.h"
+
 // How far back the envelope looks.
 constexpr int64_t playedClockWindowMicroseconds = 4000000;
 // A report further behind the envelope than this is taken for a stream that stopped or moved
@@ -80,14 +82,12 @@ enum class ReportError {
 struct PlayedClock {
     int32_t rate = 44100;  // the stream's nominal frames per second
     ReportError reportError = ReportError::late;
-    // Audio thread only: the recent reports, oldest first from `first`, in a ring.
+    // Audio thread only: the recent reports, oldest first.
     struct Line {
         int64_t time;  // the report's time
         int64_t line;  // its line, in the units of `line` below
     };
-    Line reports[playedClockCapacity];
-    int first = 0;
-    int count = 0;
+    Ring<Line, playedClockCapacity> reports;
     bool restartPending = false;  // the next report starts the clock afresh
     bool following = false;       // restarted: reports below the envelope restart it again
     // Published: the envelope's line as the frame it gives at monotonic time 0, in units of
