@@ -79,7 +79,13 @@ void openPresentedWindow(int width, int height) {
 }
 
 FrameInputs mainSceneAt(float time) {
-    const FrameInputs inputs = playingInputs(time, screen, layoutChanged, 1, 0);
+    FrameInputs inputs;
+    inputs.time = time;
+    inputs.screen = screen;
+    inputs.layoutChanged = layoutChanged;
+    inputs.playing = true;
+    inputs.havePosition = true;
+    inputs.orderIndex = 1;
     layoutChanged = false;
     return inputs;
 }

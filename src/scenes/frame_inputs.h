@@ -18,9 +18,3 @@ struct FrameInputs {
     // from it: a colour set now shows from the next frame on, this frame's clear being issued.
     int32_t nextPictureRow = 0;
 };
-
-// The inputs of a frame at `time` on `screen` with the song playing at `orderIndex`, `row`, as
-// the replay and the benchmark hand them in: the row is taken as the next frame's too, so that a
-// flash shows a frame after its row.
-FrameInputs playingInputs(double time, ScreenLayout screen, bool layoutChanged, int32_t orderIndex,
-                          int32_t row);

@@ -10,6 +10,7 @@
 #include "player/module_player.h"
 #include "player/sequencer.h"
 #include "player/row_starts.h"
+#include "row_listing.h"
 
 #include <gtest/gtest.h>
 

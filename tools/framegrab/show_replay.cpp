@@ -129,7 +129,16 @@ ReplayScreen replayScreen;
 FrameInputs takeReplayInputs(double time, int32_t orderIndex, int32_t row) {
     const bool layoutChanged = replayScreen.layoutChanged;
     replayScreen.layoutChanged = false;
-    return playingInputs(time, replayScreen.layout, layoutChanged, orderIndex, row);
+    FrameInputs inputs;
+    inputs.time = time;
+    inputs.screen = replayScreen.layout;
+    inputs.layoutChanged = layoutChanged;
+    inputs.playing = true;
+    inputs.havePosition = true;
+    inputs.orderIndex = orderIndex;
+    // The row is the next frame's too: a flash shows a frame after its row.
+    inputs.nextPictureRow = row;
+    return inputs;
 }
 
 bool openReplayTarget(const char* program, int32_t maxWidth, int32_t maxHeight) {

@@ -10,6 +10,7 @@
 // that cannot be read or written.
 #include "player/module_player.h"
 #include "player/row_starts.h"
+#include "row_listing.h"
 
 #include <cerrno>
 #include <cmath>
