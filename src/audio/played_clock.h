@@ -1,60 +1,30 @@
 // Which stream frame the sink plays now, from the sound server's timing reports and the local
 // monotonic clock.
 //
-// A timing report says, for one moment, how far the server has read the stream (its read
-// index) and how long the sink takes to play what it has read (its latency): the frame played
-// at that moment is the read index less the latency. Between reports the sink plays at the
-// stream's nominal rate, so each report defines a line of slope 44100 frames a second. The
-// servers err on opposite sides of the sink's line, and the clock is told which one it hears:
-// - PulseAudio measures the sink's latency when it answers: its reports are exact to within
-//   transport, and one that is off can only be late (the state it describes older than its
-//   stamp). Each report's line lies on or below the true one, and the estimate is the highest
-//   of the lines of the reports of the last few seconds (the upper envelope): it reaches the
-//   sink's position as soon as one report comes fresh, and never runs ahead of it.
-// - PipeWire's PulseAudio server reads the stream a whole graph quantum (1024 frames at 44100
-//   Hz) at each cycle and hands it to the sink at once. Its read index counts that quantum, but
-//   the delay it gives is PipeWire's: from the cycle to the quantum's first frame, so a report
-//   right after a cycle states the quantum's last frame where its first one plays. And it
-//   answers with that cycle's state, stamped with the time of the answer: a report given later
-//   in the cycle lies lower, and the one given just before the next cycle is on the sink's line.
-//   Each report's line lies on or above the true one, by up to a quantum, and the estimate is
-//   the lowest of the recent lines (the lower envelope). Its owner asks for reports at moments
-//   that drift against the server's cycle, so that the window holds some from late in a cycle:
-//   among 40 reports in a 4 s window the lowest is on average within 1/40 of a quantum (0.6 ms)
-//   of the sink.
-// libpulse's interpolated time is no help on either: on pipewire-pulse it fits a line through its
-// own reports (one every 1.5 s once the stream runs), runs slow, falls tens of milliseconds
-// behind and snaps forward at the next report (a sawtooth).
+// A report gives, for one moment, the read index less the sink's latency: the frame played then.
+// The sink plays at the stream's rate, so each report is a line of slope 44100 frames a second.
+// The servers err on opposite sides of the true line (ReportError):
+// - PulseAudio measures the latency when it answers, so a report can only be late: the clock
+//   keeps the highest line of the last 4 s (the upper envelope), never ahead of the sink.
+// - PipeWire's PulseAudio server counts a whole quantum (1024 frames) read at each cycle and
+//   stamps that cycle's state with the time of its answer, so a report leads the sink by up to a
+//   quantum: the clock keeps the lowest line. Its owner asks for reports on a timer that drifts
+//   against the cycle, so the window holds some from late in a cycle (40 reports: within 0.6 ms
+//   on average).
+// libpulse's interpolated time fits its own sparse reports and runs in a sawtooth tens of
+// milliseconds off on pipewire-pulse. The window is 4 s: long enough to hold a fresh report,
+// short enough that a sink clock a few hundred ppm off moves the estimate well under 1 ms.
 //
-// The window is long (4 s) so that the envelope keeps a fresh report even when fresh ones are
-// rare, and short enough that a sink clock a few hundred parts per million off the local one
-// moves the estimate by well under a millisecond.
+// Nothing is estimated before the first report of a playing stream, and the estimate never
+// passes the frames written (which the sink cannot play past) nor goes below frame 0. Reports of
+// a corked stream are not noted and the clock restarts when it plays again, so corked time is not
+// counted. After an underrun (announced by restartPlayedClock, or shown by a report further off
+// the envelope than restartLagMicroseconds) the next report starts the clock afresh; late reports
+// still below the envelope restart it again until the stream moves, so it follows a stream that
+// stands still.
 //
-// Across the stream's turns:
-// - First reports after start: nothing is estimated before the first report of a playing
-//   stream. A sink with a long latency may report a negative frame at first (it has read the
-//   stream's first frames but not yet played them): the line is kept as it is, and the estimate
-//   reads frame 0 until the line passes it.
-// - Corked (or not yet uncorked): reports of a stream that is not playing are not noted, and
-//   the first report once it plays again starts the clock afresh (the owner restarts it on
-//   each report of a stream that does not play), so the corked time is not counted as played.
-// - Underrun: the sink stops reading a stream that has nothing left; depending on the server
-//   the read index then stands still, or jumps when playing resumes. While the stream stands
-//   still the estimate is held at the frames written so far, which the sink cannot play past.
-//   When the server announces the underrun (restartPlayedClock), or a report falls further
-//   behind the envelope than any late report can (restartLagMicroseconds), the next report
-//   starts the clock afresh. Of reports that are late, each after that which is still below
-//   the envelope restarts it again, until the stream moves again: the estimate follows the
-//   stream back and stays at most one report's interval ahead of a stream that stands still;
-//   unannounced, it may run ahead by up to that lag (and a report's interval) before the
-//   reports show it. A jump forward raises the upper envelope at the next report like any
-//   fresher report. The lower envelope follows a stream that stands still, and one that moves
-//   on from where it stopped, by itself; since reports that lead are at most a quantum ahead,
-//   one further above the envelope than the lag starts the clock afresh (a jump forward).
-//
-// Threads: the audio thread notes reports and writes (one writer); any thread estimates,
-// without a lock: the estimate needs two published values, each a single atomic, and any mix
-// of their old and new values is itself a valid bound.
+// Threads: the audio thread notes reports and writes; any thread estimates without a lock, from
+// two published atomics, any mix of whose old and new values is a valid bound.
 #pragma once
 
 #include <atomic>
