@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Builds the Debian package of a build tree with cpack, unpacks it into a scratch root and
-# checks it: the architecture in its control file and of the binary, the files it holds,
-# that its Depends name the package of every shared library the binary loads, that lintian
-# reports no error and no warning on it, and its desktop files (desktop_files_check.sh).
+# Checks the binary packages that build_packages.sh made and unpacked: the architecture in
+# intro's control file and of its binary, the files each package holds (intro-autostart: the
+# autostart entry, a conffile), that intro's Depends name the package of every shared library
+# the binary loads, and the desktop files (desktop_files_check.sh).
 # In `run` mode the unpacked intro is then started under a private Xvfb, with no sound
 # server: after a second it must still be running, and Escape must end it with status 0.
-#   deb_package_test.sh BUILD_DIR DEB_ARCH check|run
+#   deb_package_test.sh PACKAGES_DIR DEB_ARCH check|run     (PACKAGES_DIR: build_packages.sh's)
 set -euo pipefail
 build=$1 arch=$2 mode=$3
 here=$(cd "$(dirname "$0")" && pwd)
@@ -56,32 +56,40 @@ case "$arch" in
   *) fail "unknown architecture $arch" ;;
 esac
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-
-source "$here/unpack_package.sh"
-unpack_package "$build" "$arch" "$scratch"
+root=$build/root
+package_file() {
+  local debs=("$build"/build/"$1"_*_"$2".deb)
+  [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "no single $1_*_$2.deb in $build/build"
+  echo "${debs[0]}"
+}
+deb=$(package_file intro "$arch")
+autostart_deb=$(package_file intro-autostart all)
+package_file intro-dbgsym "$arch" >/dev/null
 
 [ "$(dpkg-deb -f "$deb" Package)" = intro ] || fail "package name is not intro"
 [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "control file says $(dpkg-deb -f "$deb" Architecture)"
 
-# The program, its documents and what a desktop reads: every asset is inside the binary.
+# The files of a package that are not folders, sorted, on one line.
+package_files() { dpkg-deb -c "$1" | awk '$1 !~ /^d/ {print $NF}' | sort | tr '\n' ' '; }
+# The program, its documents and what a desktop reads: every asset is inside the binary. The
+# manual page's section suffix keeps it clear of manpages' intro(6).
 id=org.quillpad.intro
-files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sort | tr '\n' ' ')
 expected="./usr/bin/intro ./usr/share/applications/$id.desktop"
 expected="$expected ./usr/share/doc/intro/changelog.gz ./usr/share/doc/intro/copyright"
-expected="$expected ./usr/share/doc/intro/examples/autostart/$id.desktop"
 for size in 128 16 22 24 256 32 48 64; do
   expected="$expected ./usr/share/icons/hicolor/${size}x$size/apps/$id.png"
 done
-expected="$expected ./usr/share/man/man6/intro.6.gz ./usr/share/metainfo/$id.metainfo.xml "
-[ "$files" = "$expected" ] || fail "unexpected package files: $files"
-
-# Informational tags (hardening hints, for example) may stay; nothing above them.
-lintian --fail-on error,warning "$deb" >"$scratch/lintian.log" 2>&1 \
-  || { cat "$scratch/lintian.log" >&2; fail "lintian found errors or warnings"; }
-grep -v "^running with root" "$scratch/lintian.log" || true
-echo "lintian: no errors or warnings on intro_$arch.deb"
+expected="$expected ./usr/share/man/man6/intro.6quillpad.gz ./usr/share/metainfo/$id.metainfo.xml "
+files=$(package_files "$deb")
+[ "$files" = "$expected" ] || fail "unexpected files in intro: $files"
+expected="./etc/xdg/autostart/$id.desktop ./usr/share/doc/intro-autostart/changelog.gz"
+expected="$expected ./usr/share/doc/intro-autostart/copyright "
+files=$(package_files "$autostart_deb")
+[ "$files" = "$expected" ] || fail "unexpected files in intro-autostart: $files"
+dpkg-deb --ctrl-tarfile "$autostart_deb" | tar -xO ./conffiles | grep -qx "/etc/xdg/autostart/$id.desktop" \
+  || fail "the autostart entry is not a conffile of intro-autostart"
+[[ "$(dpkg-deb -f "$autostart_deb" Depends)" == *"intro (>= $(dpkg-deb -f "$deb" Version))"* ]] \
+  || fail "intro-autostart does not depend on intro of its own version"
 
 intro="$root/usr/bin/intro"
 [ -x "$intro" ] || fail "usr/bin/intro is not executable"

@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
-# The package on a desktop, end to end: its files unpacked into a scratch root (the root's
-# usr/bin on PATH, as /usr/bin is), a private Xvfb and PulseAudio daemon (tests/e2e/harness),
-# and dex, which runs desktop entries and autostart entries as a desktop's launcher and log-in
-# do. Each run checks that the program started is the installed one, that its window opens
-# and the song reaches the sound server, and that Escape ends it with status 0.
-#   desktop_e2e.sh BUILD_DIR menu_entry|autostart
+# The packages on a desktop, end to end: their files in a root (ROOT/usr/bin on PATH, as
+# /usr/bin is: the packages unpacked by build_packages.sh, or / once they are installed), a
+# private Xvfb and PulseAudio daemon (tests/e2e/harness), and dex, which runs desktop entries
+# and autostart entries as a desktop's launcher and log-in do. Each run checks that the
+# program started is the installed one, that its window opens and the song reaches the sound
+# server, and that Escape ends it with status 0.
+#   desktop_e2e.sh ROOT menu_entry|autostart
 # menu_entry: the menu entry, launched through its own command line; its window carries the
 #   class the entry names in StartupWMClass.
-# autostart: the autostart example, installed by the commands intro(6) gives (each must be in
-#   docs/intro.6.md word for word), with /etc/xdg and HOME in the scratch directory: once for
-#   one user, then removed; for every user, started by `dex --autostart`; then turned off
-#   with a Hidden=true entry of the user's.
+# autostart: intro-autostart's entry, with ROOT/etc/xdg as the system's configuration folder
+#   and HOME in the scratch directory: started by `dex --autostart`; turned off by a user's
+#   Hidden=true entry; then, without the system's entry, a user's own copy of the menu entry,
+#   added and removed, each by the commands intro(6quillpad) gives (each must be in
+#   docs/intro.6.md word for word).
 set -euo pipefail
-build=$1 scenario=$2
+root=$(cd "$1" && pwd) scenario=$2
+root=${root%/}  # "" for /, so that "$root/usr/bin/intro" is /usr/bin/intro
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)
 harness=$source_dir/tests/e2e/harness
@@ -21,21 +24,25 @@ source "$harness/display.sh"
 source "$harness/pulseaudio.sh"
 source "$harness/intro.sh"
 source "$harness/keys.sh"
-source "$here/unpack_package.sh"
 
 id=org.quillpad.intro
 desktop_environment=GNOME
 # One second of the song as the capture sink stores it (16-bit stereo).
 second_of_sound=$((song_rate * 4))
 
-# True once a process runs the unpacked intro; its PID goes to intro_pid.
+# True once a process of this run (its sound server in its environment: other runs may use the
+# same root at the same time) runs the installed intro; its PID goes to intro_pid.
 installed_intro_running() {
-  local exe
-  exe=$(find /proc -mindepth 2 -maxdepth 2 -name exe -lname "$root/usr/bin/intro" 2>/dev/null |
-    head -n 1)
-  [ -n "$exe" ] || return 1
-  intro_pid=${exe#/proc/}
-  intro_pid=${intro_pid%/exe}
+  local exe pid
+  for exe in $(find /proc -mindepth 2 -maxdepth 2 -name exe -lname "$root/usr/bin/intro" 2>/dev/null); do
+    pid=${exe#/proc/}
+    pid=${pid%/exe}
+    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "PULSE_SERVER=$PULSE_SERVER"; then
+      intro_pid=$pid
+      return 0
+    fi
+  done
+  return 1
 }
 
 sound_captured() { [ "$(stat -c %s "$e2e_dir/capture.raw")" -ge "$second_of_sound" ]; }
@@ -71,12 +78,11 @@ autostarted() {
     | sed -n 's/^Executing command: //p'
 }
 
-# Runs a command of the manual page's, which must be there word for word, with /etc/xdg and
-# /usr/share/doc moved into the scratch root.
+# Runs a command of the manual page's, which must be there word for word, with /usr/share
+# moved into the root.
 run_manual_command() {
-  grep -qxF "        $1" "$source_dir/docs/intro.6.md" || fail "intro(6) does not say: $1"
-  local command=${1//\/etc\/xdg/$XDG_CONFIG_DIRS}
-  command=${command//\/usr\/share\/doc/$root/usr/share/doc}
+  grep -qxF "        $1" "$source_dir/docs/intro.6.md" || fail "intro(6quillpad) does not say: $1"
+  local command=${1//\/usr\/share/$root/usr/share}
   eval "$command" || fail "the manual page's command failed: $1"
 }
 
@@ -97,33 +103,32 @@ scenario_menu_entry() {
 }
 
 scenario_autostart() {
-  export HOME=$e2e_dir/user XDG_CONFIG_DIRS=$e2e_dir/etc/xdg
+  export HOME=$e2e_dir/user XDG_CONFIG_DIRS=$root/etc/xdg
   unset XDG_CONFIG_HOME
-  mkdir -p "$HOME" "$XDG_CONFIG_DIRS"
-  [ -z "$(autostarted)" ] || fail "dex would start something before any entry is installed"
-
-  run_manual_command 'mkdir -p ~/.config/autostart'
-  run_manual_command "cp /usr/share/doc/intro/examples/autostart/$id.desktop ~/.config/autostart/"
-  expect_autostarted intro "installed for one user"
-  run_manual_command "rm ~/.config/autostart/$id.desktop"
-  expect_autostarted "" "the user's copy removed"
-
-  run_manual_command 'mkdir -p /etc/xdg/autostart'
-  run_manual_command "cp /usr/share/doc/intro/examples/autostart/$id.desktop /etc/xdg/autostart/"
-  expect_autostarted intro "installed for every user"
+  mkdir -p "$HOME"
+  expect_autostarted intro "intro-autostart installed"
   start_through_dex --autostart --environment "$desktop_environment"
   end_with_escape
 
   run_manual_command 'mkdir -p ~/.config/autostart'
   run_manual_command "printf '[Desktop Entry]\\nType=Application\\nName=intro\\nHidden=true\\n' >~/.config/autostart/$id.desktop"
   expect_autostarted "" "turned off by the user"
+  rm ~/.config/autostart/$id.desktop
+
+  export XDG_CONFIG_DIRS=$e2e_dir/etc/xdg
+  mkdir -p "$XDG_CONFIG_DIRS"
+  expect_autostarted "" "without intro-autostart"
+  run_manual_command 'mkdir -p ~/.config/autostart'
+  run_manual_command "cp /usr/share/applications/$id.desktop ~/.config/autostart/"
+  expect_autostarted intro "the menu entry copied for one user"
+  run_manual_command "rm ~/.config/autostart/$id.desktop"
+  expect_autostarted "" "the user's copy removed"
 }
 
 case "$scenario" in
   menu_entry | autostart) ;;
   *) fail "unknown scenario $scenario" ;;
 esac
-unpack_package "$build" "$(dpkg --print-architecture)" "$e2e_dir"
 export PATH=$root/usr/bin:$PATH
 start_display
 start_sound_server

@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
-# Checks the desktop files of an unpacked package: the menu entry and the autostart example
+# Checks the desktop files of the unpacked packages: the menu entry and the autostart entry
 # pass desktop-file-validate, and the metainfo appstreamcli's validation (pedantic, no network),
 # each without a single remark; and they fit together and with the package: the entry starts
 # the installed program and names the installed icons, which have the size of their folder;
-# the metainfo launches the entry, lists the changelog's releases in its order, and shows
-# pictures that are in docs/show.
+# the metainfo launches the entry, lists the changelog's releases in its order, names the
+# homepage of debian/control, and shows pictures that are in docs/show.
 #   desktop_files_check.sh ROOT SOURCE_DIR
 set -euo pipefail
 root=$1 source_dir=$2
 id=org.quillpad.intro
 entry=$root/usr/share/applications/$id.desktop
-example=$root/usr/share/doc/intro/examples/autostart/$id.desktop
+example=$root/etc/xdg/autostart/$id.desktop
 metainfo=$root/usr/share/metainfo/$id.metainfo.xml
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -52,13 +52,16 @@ done
 grep -q "<id>$id</id>" "$metainfo" || fail "the metainfo's id is not $id"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" \
   || fail "the metainfo does not launch $id.desktop"
-changelog=$(sed -n 's/^intro (\([^)]*\)).*/\1/p' "$source_dir/packaging/changelog" | tr '\n' ' ')
+changelog=$(sed -n 's/^intro (\([^)]*\)).*/\1/p' "$source_dir/debian/changelog" | tr '\n' ' ')
 releases=$(grep -o '<release version="[^"]*"' "$metainfo" | cut -d '"' -f 2 | tr '\n' ' ')
 [ -n "$releases" ] && [ "$releases" = "$changelog" ] \
   || fail "the metainfo's releases ($releases) are not the changelog's ($changelog)"
+homepage=$(sed -n 's/^Homepage: //p' "$source_dir/debian/control")
+grep -qF "<url type=\"homepage\">$homepage</url>" "$metainfo" \
+  || fail "the metainfo's homepage is not debian/control's ($homepage)"
 pictures=$(sed -n 's|.*<image[^>]*>[^<]*/\([^/<]*\)</image>.*|\1|p' "$metainfo")
 [ -n "$pictures" ] || fail "the metainfo has no screenshots"
 for picture in $pictures; do
   [ -f "$source_dir/docs/show/$picture" ] || fail "screenshot $picture is not in docs/show"
 done
-echo "desktop files: validators silent; entry, icons, metainfo and autostart example agree"
+echo "desktop files: validators silent; entry, icons, metainfo and autostart entry agree"

@@ -16,7 +16,8 @@ if ! cmp -s "$scratch/intro.6" "$source_dir/packaging/intro.6"; then
 fi
 
 th=$(grep -m 1 '^\.TH ' "$source_dir/packaging/intro.6")
-[[ "$th" == ".TH intro 6 "*"\"intro $version\""* ]] || fail "the manual page's header is not intro(6) of $version: $th"
-top=$(head -n 1 "$source_dir/packaging/changelog")
+# Section 6 with the suffix the page is installed under (intro.6quillpad): manpages has intro(6).
+[[ "$th" == ".TH intro 6quillpad "*"\"intro $version\""* ]] || fail "the manual page's header is not intro(6quillpad) of $version: $th"
+top=$(head -n 1 "$source_dir/debian/changelog")
 [[ "$top" == "intro ($version) "* ]] || fail "the changelog's latest entry is not $version: $top"
-echo "intro(6) is generated from its source; manual page and changelog name $version"
+echo "intro(6quillpad) is generated from its source; manual page and changelog name $version"
