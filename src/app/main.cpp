@@ -22,20 +22,31 @@ namespace {
 
 constexpr const char* windowTitle = "Tarvolin - Quillpad Factory Image #3";
 
-Show show;
+// The program's long-lived records, made once in main and handed on from there. GLFW's
+// callbacks reach them through the window's user pointer.
+struct Program {
+    Show show;
+    DisplayState display;
+    FramePacer pacer;
+};
 
-// The window and the screen the show is drawn at. Here, at file scope, only because GLFW's
-// monitor callback carries no pointer of ours; everything else is handed it.
-DisplayState display;
-
-FramePacer pacer;
+Program& programOf(GLFWwindow* window) {
+    return *static_cast<Program*>(glfwGetWindowUserPointer(window));
+}
 
 // GLFW errors are detected by the results of the calls that matter; the rest are noise.
 void onGlfwError(int, const char*) {}
 
-void onGlfwKey(GLFWwindow*, int key, int, int action, int) { onKey(display, key, action); }
+void onGlfwKey(GLFWwindow* window, int key, int, int action, int) {
+    onKey(programOf(window).display, key, action);
+}
 
-void onGlfwMonitor(GLFWmonitor* monitor, int event) { onMonitorChange(display, monitor, event); }
+// The monitor callback names no window: the program's one window is the one whose context is
+// current on the main thread, where GLFW calls it. None before the window exists.
+void onGlfwMonitor(GLFWmonitor* monitor, int event) {
+    GLFWwindow* window = glfwGetCurrentContext();
+    if (window) onMonitorChange(programOf(window).display, monitor, event);
+}
 
 // Fullscreen on the primary monitor at its current resolution, or the 640 x 480 window when
 // there is no monitor or no mode to go fullscreen on.
@@ -65,10 +76,11 @@ int main() {
     if (!glfwInit()) fail("cannot initialise GLFW (no display?)");
     glfwSetErrorCallback(onGlfwError);
 
+    // Lives until the process exits (std::exit runs no destructor of main's).
+    Program program;
+    DisplayState& display = program.display;
     display.monitor = glfwGetPrimaryMonitor();
     display.videoMode = display.monitor ? glfwGetVideoMode(display.monitor) : nullptr;
-    // Unplugging that monitor frees it and its mode: the display state must follow.
-    glfwSetMonitorCallback(onGlfwMonitor);
 
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
@@ -76,11 +88,15 @@ int main() {
     glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
     display.window = createWindow(display);
     if (!display.window) fail("cannot open a window");
+    glfwSetWindowUserPointer(display.window, &program);
     glfwSetKeyCallback(display.window, onGlfwKey);
     glfwMakeContextCurrent(display.window);
+    // Unplugging that monitor frees it and its mode: the display state must follow. Events
+    // arrive only in glfwPollEvents, so none is missed by setting this after the window.
+    glfwSetMonitorCallback(onGlfwMonitor);
 
     updateViewport(display);
-    startShow(show, screenLayoutFor(display.width, display.height));
+    startShow(program.show, screenLayoutFor(display.width, display.height));
 
     // The stream comes up corked; it is uncorked only once the player is published, so the
     // first frame the server hears is the song's first frame.
@@ -90,10 +106,11 @@ int main() {
 
     // One picture per refresh of the display: the wait comes first, so that the song position
     // is sampled as late as the picture allows.
+    FramePacer& pacer = program.pacer;
     startFramePacer(pacer, display.window, display.videoMode ? display.videoMode->refreshRate : 0);
     while (!glfwWindowShouldClose(display.window)) {
         const PictureOutlook outlook = awaitRefresh(pacer);
-        drawShowFrame(show, sampleFrameInputs(display, outlook));
+        drawShowFrame(program.show, sampleFrameInputs(display, outlook));
         glfwSwapBuffers(display.window);
         notePictureSwapped(pacer);
         glfwPollEvents();
