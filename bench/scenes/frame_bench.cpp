@@ -29,6 +29,7 @@
 #include "gl_call_counter.h"
 #include "offscreen_target.h"
 #include "scenes/background_band.h"
+#include "scenes/screen_shape.h"
 #include "scenes/show.h"
 
 namespace {

@@ -1,17 +1,32 @@
 #include "app/display_state.h"
 
 #include <GLES3/gl3.h>
+#include <GLFW/glfw3.h>
 
-void updateViewport(DisplayState& display) {
-    glViewport(0, 0, display.width, display.height);
-    display.uiScale = uiScaleForWidth(display.width);
+#include "scenes/screen_shape.h"
+
+void setDrawingSize(DisplayState& display, int32_t width, int32_t height) {
+    glViewport(0, 0, width, height);
+    display.screen = screenLayoutFor(width, height);
     display.layoutChanged = true;
+}
+
+void onFramebufferSize(DisplayState& display, int32_t width, int32_t height) {
+    if (width <= 0 || height <= 0) return;
+    if (width == display.screen.width && height == display.screen.height) return;
+    setDrawingSize(display, width, height);
+}
+
+void followFramebuffer(DisplayState& display) {
+    int width = 0, height = 0;
+    glfwGetFramebufferSize(display.window, &width, &height);
+    onFramebufferSize(display, width, height);
 }
 
 FrameInputs takeDisplayInputs(DisplayState& display, double time) {
     FrameInputs inputs;
     inputs.time = time;
-    inputs.screen = screenLayoutFor(display.width, display.height);
+    inputs.screen = display.screen;
     inputs.layoutChanged = display.layoutChanged;
     display.layoutChanged = false;
     return inputs;

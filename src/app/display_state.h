@@ -1,7 +1,8 @@
-// The window the program draws into, the monitor and mode F11 goes fullscreen with, and the size
-// and UI scale the show is drawn at. Main thread only. Owned by the program's edge (main.cpp),
-// written at start-up, by the F11 toggle and when monitors change, and handed to each frame as
-// a ScreenLayout and a layout-change flag: the drawing code never sees it.
+// The window the program draws into, the monitor F11 goes fullscreen on, and the size and UI
+// scale the show is drawn at. Main thread only. Owned by the program's edge (main.cpp),
+// written at start-up, by the F11 toggle, when monitors or their modes change and when the
+// window's framebuffer changes size, and handed to each frame as a ScreenLayout and a
+// layout-change flag: the drawing code never sees it.
 #pragma once
 
 #include <cstdint>
@@ -11,23 +12,30 @@
 
 struct GLFWwindow;
 struct GLFWmonitor;
-struct GLFWvidmode;
 
 struct DisplayState {
-    int32_t width = windowedWidth;
-    int32_t height = windowedHeight;
-    int32_t uiScale = 1;         // 1 below a width of 800, else width / 800
-    bool fullscreen = true;      // toggled by F11
-    bool layoutChanged = false;  // set by updateViewport, taken by the next frame's inputs
+    // The size drawn at, always the window's framebuffer as the X server last reported it
+    // (whatever a window manager or compositor made of a request), and its UI scale.
+    ScreenLayout screen;
+    bool fullscreen = true;      // whether the window is on the monitor; toggled by F11
+    bool layoutChanged = false;  // set by a new drawing size, taken by the next frame's inputs
     GLFWwindow* window = nullptr;
-    // The monitor F11 goes fullscreen on and its mode, taken at start-up and kept while that
-    // monitor stays connected; null once it is unplugged, until another is plugged in.
+    // The monitor F11 goes fullscreen on, at its current mode: taken at start-up and kept while
+    // it stays connected; null once it is unplugged, until another is plugged in.
     GLFWmonitor* monitor = nullptr;
-    const GLFWvidmode* videoMode = nullptr;
 };
 
-// Viewport to width x height, uiScale recomputed, layoutChanged set. Needs the GL context.
-void updateViewport(DisplayState& display);
+// Draws at width x height from the next frame on: viewport, layout, layoutChanged set. Needs the
+// GL context.
+void setDrawingSize(DisplayState& display, int32_t width, int32_t height);
+
+// The framebuffer's size as GLFW reports it (from its callback, or asked): becomes the drawing
+// size when it differs from it. An empty framebuffer (a minimised window) is no size to draw at.
+void onFramebufferSize(DisplayState& display, int32_t width, int32_t height);
+
+// Asks the window's framebuffer size now and follows it (onFramebufferSize): after a request
+// whose answer may already be there.
+void followFramebuffer(DisplayState& display);
 
 // The display's part of a frame's inputs at `time`: its size and UI scale, and its layout
 // change, which this takes (clears), so that the next frame sees only a new one.

@@ -5,43 +5,39 @@
 #include <cstdint>
 
 #include "app/display_state.h"
+#include "app/x_error_trap.h"
 
 namespace {
 
-// Where the 640 x 480 window goes on a monitor of the given size: centred, truncating towards
-// zero, so a monitor smaller than the window gives a negative position.
-struct WindowPosition {
-    int32_t x;
-    int32_t y;
-};
+void toggleDisplayMode(DisplayState& display) {
+    if (!display.monitor) return;
+    // The monitor's mode now, never one it had before: a mode asked for that the screen no
+    // longer has is a RandR mode set, refused by an X error.
+    const GLFWvidmode* current = glfwGetVideoMode(display.monitor);
+    if (!current) return;
+    const GLFWvidmode mode = *current;
+    const XErrorTrap trap = trapXErrors();
+    if (display.fullscreen) {
+        glfwSetWindowMonitor(display.window, nullptr, 0, 0, windowedWidth, windowedHeight,
+                             GLFW_DONT_CARE);
+        const WindowPosition position = centredWindowPosition(mode.width, mode.height);
+        glfwSetWindowPos(display.window, position.x, position.y);
+    } else {
+        // Its own refresh rate too: GLFW_DONT_CARE would pick the fastest mode of that size.
+        glfwSetWindowMonitor(display.window, display.monitor, 0, 0, mode.width, mode.height,
+                             mode.refreshRate);
+    }
+    releaseXErrors(trap);
+    // What the window has become, not what was asked: the same unless a request failed.
+    display.fullscreen = glfwGetWindowMonitor(display.window) != nullptr;
+    followFramebuffer(display);
+}
+
+}  // namespace
 
 WindowPosition centredWindowPosition(int32_t monitorWidth, int32_t monitorHeight) {
     return {(monitorWidth - windowedWidth) / 2, (monitorHeight - windowedHeight) / 2};
 }
-
-void toggleDisplayMode(DisplayState& display) {
-    if (!display.monitor || !display.videoMode) return;
-    display.fullscreen = !display.fullscreen;
-    // The recorded mode is reused on purpose: the size returns to what it was when the
-    // monitor was taken (at start-up), even if the monitor's mode has changed since.
-    const GLFWvidmode& mode = *display.videoMode;
-    if (display.fullscreen) {
-        display.width = mode.width;
-        display.height = mode.height;
-        glfwSetWindowMonitor(display.window, display.monitor, 0, 0, display.width, display.height,
-                             GLFW_DONT_CARE);
-    } else {
-        display.width = windowedWidth;
-        display.height = windowedHeight;
-        glfwSetWindowMonitor(display.window, nullptr, 0, 0, windowedWidth, windowedHeight,
-                             GLFW_DONT_CARE);
-        WindowPosition position = centredWindowPosition(mode.width, mode.height);
-        glfwSetWindowPos(display.window, position.x, position.y);
-    }
-    updateViewport(display);
-}
-
-}  // namespace
 
 void onKey(DisplayState& display, int key, int action) {
     if (action != GLFW_PRESS) return;

@@ -10,6 +10,7 @@
 #include "app/frame_pacer.h"
 #include "app/frame_source.h"
 #include "app/keys.h"
+#include "app/mode_watch.h"
 #include "app/monitors.h"
 #include "embedded_assets.h"
 #include "audio/audio_output.h"
@@ -22,30 +23,44 @@ namespace {
 
 constexpr const char* windowTitle = "Tarvolin - Quillpad Factory Image #3";
 
-Show show;
+// The program's long-lived records, made once in main and handed on from there. GLFW's
+// callbacks reach them through the window's user pointer.
+struct Program {
+    Show show;
+    DisplayState display;
+    FramePacer pacer;
+    ModeWatch modes;
+};
 
-// The window and the screen the show is drawn at. Here, at file scope, only because GLFW's
-// monitor callback carries no pointer of ours; everything else is handed it.
-DisplayState display;
-
-FramePacer pacer;
+Program& programOf(GLFWwindow* window) {
+    return *static_cast<Program*>(glfwGetWindowUserPointer(window));
+}
 
 // GLFW errors are detected by the results of the calls that matter; the rest are noise.
 void onGlfwError(int, const char*) {}
 
-void onGlfwKey(GLFWwindow*, int key, int, int action, int) { onKey(display, key, action); }
+void onGlfwKey(GLFWwindow* window, int key, int, int action, int) {
+    onKey(programOf(window).display, key, action);
+}
 
-void onGlfwMonitor(GLFWmonitor* monitor, int event) { onMonitorChange(display, monitor, event); }
+// Whatever a window manager or compositor makes of the window, the picture fills it.
+void onGlfwFramebufferSize(GLFWwindow* window, int width, int height) {
+    onFramebufferSize(programOf(window).display, width, height);
+}
 
-// Fullscreen on the primary monitor at its current resolution, or the 640 x 480 window when
-// there is no monitor or no mode to go fullscreen on.
-GLFWwindow* createWindow(DisplayState& display) {
-    if (!display.monitor || !display.videoMode) display.fullscreen = false;
+// The monitor callback names no window: the program's one window is the one whose context is
+// current on the main thread, where GLFW calls it. None before the window exists.
+void onGlfwMonitor(GLFWmonitor* monitor, int event) {
+    GLFWwindow* window = glfwGetCurrentContext();
+    if (window) onMonitorChange(programOf(window).display, monitor, event);
+}
+
+// Fullscreen on the primary monitor at its current mode, or the 640 x 480 window when there is
+// no monitor or no mode to go fullscreen on.
+GLFWwindow* createWindow(DisplayState& display, const GLFWvidmode* mode) {
+    if (!mode) display.fullscreen = false;
     if (display.fullscreen) {
-        display.width = display.videoMode->width;
-        display.height = display.videoMode->height;
-        return glfwCreateWindow(display.width, display.height, windowTitle, display.monitor,
-                                nullptr);
+        return glfwCreateWindow(mode->width, mode->height, windowTitle, display.monitor, nullptr);
     }
     return glfwCreateWindow(windowedWidth, windowedHeight, windowTitle, nullptr, nullptr);
 }
@@ -65,22 +80,32 @@ int main() {
     if (!glfwInit()) fail("cannot initialise GLFW (no display?)");
     glfwSetErrorCallback(onGlfwError);
 
+    // Lives until the process exits (std::exit runs no destructor of main's).
+    Program program;
+    DisplayState& display = program.display;
     display.monitor = glfwGetPrimaryMonitor();
-    display.videoMode = display.monitor ? glfwGetVideoMode(display.monitor) : nullptr;
-    // Unplugging that monitor frees it and its mode: the display state must follow.
-    glfwSetMonitorCallback(onGlfwMonitor);
+    const GLFWvidmode* mode = display.monitor ? glfwGetVideoMode(display.monitor) : nullptr;
+    const int refreshRate = mode ? mode->refreshRate : 0;
 
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
     glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
-    display.window = createWindow(display);
+    display.window = createWindow(display, mode);
     if (!display.window) fail("cannot open a window");
+    glfwSetWindowUserPointer(display.window, &program);
     glfwSetKeyCallback(display.window, onGlfwKey);
+    glfwSetFramebufferSizeCallback(display.window, onGlfwFramebufferSize);
     glfwMakeContextCurrent(display.window);
+    // Unplugging that monitor frees it and its mode: the display state must follow. Events
+    // arrive only in glfwPollEvents, so none is missed by setting this after the window.
+    glfwSetMonitorCallback(onGlfwMonitor);
 
-    updateViewport(display);
-    startShow(show, screenLayoutFor(display.width, display.height));
+    int width = 0, height = 0;
+    glfwGetFramebufferSize(display.window, &width, &height);
+    setDrawingSize(display, width, height);
+    startShow(program.show, display.screen);
+    startModeWatch(program.modes);
 
     // The stream comes up corked; it is uncorked only once the player is published, so the
     // first frame the server hears is the song's first frame.
@@ -91,14 +116,16 @@ int main() {
 
     // One picture per refresh of the display: the wait comes first, so that the song position
     // is sampled as late as the picture allows.
-    startFramePacer(pacer, display.window, display.videoMode ? display.videoMode->refreshRate : 0);
+    FramePacer& pacer = program.pacer;
+    startFramePacer(pacer, display.window, refreshRate);
     HeardClocks heardClocks;
     while (!glfwWindowShouldClose(display.window)) {
         const PictureOutlook outlook = awaitRefresh(pacer);
-        drawShowFrame(show, sampleFrameInputs(display, heardClocks, outlook));
+        drawShowFrame(program.show, sampleFrameInputs(display, heardClocks, outlook));
         glfwSwapBuffers(display.window);
         notePictureSwapped(pacer);
         glfwPollEvents();
+        if (screenConfigurationChanged(program.modes)) onVideoModeChange(display);
     }
     std::exit(0);
 }

@@ -1,11 +1,10 @@
 #include "gfx/screen_layout.h"
 
-int32_t uiScaleForWidth(int32_t width) {
-    constexpr int32_t widthPerScaleStep = 800;
-    if (width < widthPerScaleStep) return 1;
-    return static_cast<int32_t>(static_cast<uint32_t>(width) / widthPerScaleStep);
+bool boxesOverlap(const PixelBox& a, const PixelBox& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-ScreenLayout screenLayoutFor(int32_t width, int32_t height) {
-    return {width, height, uiScaleForWidth(width)};
+bool boxOnScreen(const PixelBox& box, ScreenLayout screen) {
+    return box.left >= 0.0 && box.top >= 0.0 && box.right <= screen.width &&
+           box.bottom <= screen.height;
 }

@@ -83,10 +83,23 @@ Texture createOverlayTexture(const unsigned char* image, std::size_t size, const
     return texture;
 }
 
-void placeBadgeAtRest(Badge& badge, ScreenLayout screen) {
+PixelBox logoBox(ScreenLayout screen) {
+    const float u = static_cast<float>(screen.uiScale);
+    // Centred horizontally, touching the top edge, scaled by the UI scale itself.
+    const float left = static_cast<float>(screen.width) * 0.5f - logoWidth / 2 * u;
+    return {left, 0.0, left + logoW * u, logoH * u};
+}
+
+PixelBox badgeBoxAtRest(ScreenLayout screen) {
     const float s = badgeScale(screen);
-    badge.restPosition = {static_cast<float>(screen.width - badgeMargin) - badgeWidth * s,
-                          static_cast<float>(screen.height - badgeMargin) - badgeHeight * s};
+    const float left = static_cast<float>(screen.width - badgeMargin) - badgeWidth * s;
+    const float top = static_cast<float>(screen.height - badgeMargin) - badgeHeight * s;
+    return {left, top, left + badgeW * s, top + badgeH * s};
+}
+
+void placeBadgeAtRest(Badge& badge, ScreenLayout screen) {
+    const PixelBox box = badgeBoxAtRest(screen);
+    badge.restPosition = {static_cast<float>(box.left), static_cast<float>(box.top)};
 }
 
 void createBadge(Badge& badge, ScreenLayout screen) {
@@ -108,9 +121,7 @@ void createLogo(Logo& logo) {
 
 void layOutLogo(Logo& logo, ScreenLayout screen) {
     const float u = static_cast<float>(screen.uiScale);
-    // Centred horizontally, touching the top edge, scaled by the UI scale itself.
-    Mat4 model = translate(
-        identityMatrix, {static_cast<float>(screen.width) * 0.5f - logoWidth / 2 * u, 0.0f, 0.0f});
+    Mat4 model = translate(identityMatrix, {static_cast<float>(logoBox(screen).left), 0.0f, 0.0f});
     model = scale(model, {u, u, u});
     useProgram(logo.quad.program.id);
     setUniform(logo.projection, orthoPixels(screen.width, screen.height));

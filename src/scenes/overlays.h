@@ -53,6 +53,11 @@ void createBadge(Badge& badge, ScreenLayout screen);
 // The badge's resting place on the screen; uploads nothing.
 void placeBadgeAtRest(Badge& badge, ScreenLayout screen);
 
+// Where the overlays lie on `screen` (its UI scale): the logo's image at the top centre, the
+// badge's at rest in the bottom-right corner. The one place each is placed.
+PixelBox logoBox(ScreenLayout screen);
+PixelBox badgeBoxAtRest(ScreenLayout screen);
+
 // Logo texture and quad; its uniforms come with the next layOutLogo. Ends the process
 // (status 1) when the texture cannot be made.
 void createLogo(Logo& logo);

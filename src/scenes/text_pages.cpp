@@ -24,6 +24,17 @@ Vec2 textScaleFor(ScreenLayout screen) {
     return {scale, scale};
 }
 
+// Where a page of this extent at this text scale has its top-left corner: centred as a block.
+// The block height counts line feeds, not lines, so a page sits half a line below centre.
+Vec2 centredPageOrigin(PageExtent extent, Vec2 textScale, ScreenLayout screen) {
+    const double blockWidth =
+        static_cast<double>(extent.longestLine) * TextRenderer::glyphWidth * textScale.x;
+    const double blockHeight =
+        static_cast<double>(extent.lineFeeds) * TextRenderer::glyphHeight * textScale.y;
+    return {static_cast<float>((screen.width - blockWidth) / 2.0),
+            static_cast<float>((screen.height - blockHeight) / 2.0)};
+}
+
 // The new page becomes the shown one, centred, just outside the right edge.
 void finishLeaving(TextPager& pager, double now, ScreenLayout screen) {
     pager.slideOffset = static_cast<float>(screen.width);
@@ -46,10 +57,9 @@ bool pageDrawingIsCurrent(const PageDrawing& drawing, const TextPager& pager) {
 // glyph width right and down, whatever the scale.
 void layOutAndDrawPage(PageDrawing& drawing, const TextPager& pager, TextRenderer& renderer,
                        ScreenLayout screen) {
-    const double shadowShift = TextRenderer::glyphWidth / 3.0;
     const TextLayer layers[layersPerPage] = {
-        {{static_cast<float>(pager.textOrigin.x + shadowShift),
-          static_cast<float>(pager.textOrigin.y + shadowShift)},
+        {{static_cast<float>(pager.textOrigin.x + pageShadowShift),
+          static_cast<float>(pager.textOrigin.y + pageShadowShift)},
          shadowColour},
         {pager.textOrigin, textColour}};
     drawText(renderer, drawing.batch, pager.shownText, pager.textScale, layers, layersPerPage,
@@ -99,14 +109,19 @@ void showCurrentPage(TextPager& pager) {
 
 void centreShownPage(TextPager& pager, ScreenLayout screen) {
     if (pager.shownText == nullptr) return;
-    const PageExtent extent = measurePage(pager.shownText);
-    // The block height counts line feeds, not lines, so a page sits half a line below centre.
-    const double blockWidth =
-        static_cast<double>(extent.longestLine) * TextRenderer::glyphWidth * pager.textScale.x;
-    const double blockHeight =
-        static_cast<double>(extent.lineFeeds) * TextRenderer::glyphHeight * pager.textScale.y;
-    pager.textOrigin = {static_cast<float>((screen.width - blockWidth) / 2.0),
-                        static_cast<float>((screen.height - blockHeight) / 2.0)};
+    pager.textOrigin = centredPageOrigin(measurePage(pager.shownText), pager.textScale, screen);
+}
+
+PixelBox pageBoxAtRest(const char* text, ScreenLayout screen) {
+    const PageExtent extent = measurePage(text);
+    const Vec2 scale = textScaleFor(screen);
+    const Vec2 origin = centredPageOrigin(extent, scale, screen);
+    const double width =
+        static_cast<double>(extent.longestLine) * TextRenderer::glyphWidth * scale.x;
+    const double height =
+        static_cast<double>(extent.lineFeeds + 1) * TextRenderer::glyphHeight * scale.y;
+    return {origin.x, origin.y, origin.x + width + pageShadowShift,
+            origin.y + height + pageShadowShift};
 }
 
 void stepTextPages(TextPager& pager, double now, ScreenLayout screen) {

@@ -33,6 +33,13 @@ struct PageExtent {
 
 PageExtent measurePage(const char* text);
 
+// The shadow lies this many pixels right of and below the text, whatever the scale.
+constexpr double pageShadowShift = TextRenderer::glyphWidth / 3.0;
+
+// The cells of `text` and of its shadow at rest on `screen`, as updateTextPageLayout places it:
+// the box a page takes on the screen.
+PixelBox pageBoxAtRest(const char* text, ScreenLayout screen);
+
 // Page 0 becomes current and enters from the right; the phase starts at `now`.
 void resetTextPages(TextPager& pager, double now, ScreenLayout screen);
 

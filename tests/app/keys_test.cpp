@@ -1,14 +1,19 @@
-// The keys, the display-mode switch and the monitor callback, against a real fullscreen GLFW
+// The keys, the display-mode switch and the monitor callbacks, against a real fullscreen GLFW
 // window on the Xvfb screen of the test run (1920 x 1080). Xvfb cannot unplug its one output,
-// so the monitor callback is called here as GLFW calls it from glfwPollEvents. Also the
-// viewport update those make and the layout change the next frame takes.
+// so the monitor callback is called here as GLFW calls it from glfwPollEvents; mode changes
+// themselves are the end-to-end tests' (each on an Xvfb of its own). Also the drawing size
+// those set and the layout change the next frame takes, and X errors caught.
 #include <GLES3/gl3.h>
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3native.h>
+
 #include "app/display_state.h"
 #include "app/keys.h"
 #include "app/monitors.h"
+#include "app/x_error_trap.h"
 
 namespace {
 
@@ -44,10 +49,7 @@ protected:
         display = DisplayState{};
         display.window = window;
         display.monitor = monitor;
-        display.videoMode = &mode;
-        display.width = mode.width;
-        display.height = mode.height;
-        updateViewport(display);
+        setDrawingSize(display, mode.width, mode.height);
         display.layoutChanged = false;
     }
 
@@ -98,9 +100,9 @@ TEST_F(KeysTest, OnlyPressesOfEscapeAndF11Act) {
 TEST_F(KeysTest, F11SwitchesToACentredWindowAndBack) {
     press(GLFW_KEY_F11);
     EXPECT_FALSE(display.fullscreen);
-    EXPECT_EQ(display.width, 640);
-    EXPECT_EQ(display.height, 480);
-    EXPECT_EQ(display.uiScale, 1);
+    EXPECT_EQ(display.screen.width, 640);
+    EXPECT_EQ(display.screen.height, 480);
+    EXPECT_EQ(display.screen.uiScale, 1);
     EXPECT_TRUE(display.layoutChanged);
     EXPECT_EQ(glfwGetWindowMonitor(window), nullptr);
     EXPECT_TRUE(windowReaches((mode.width - 640) / 2, (mode.height - 480) / 2));
@@ -112,63 +114,25 @@ TEST_F(KeysTest, F11SwitchesToACentredWindowAndBack) {
     display.layoutChanged = false;
     press(GLFW_KEY_F11);
     EXPECT_TRUE(display.fullscreen);
-    EXPECT_EQ(display.width, mode.width);
-    EXPECT_EQ(display.height, mode.height);
-    EXPECT_EQ(display.uiScale, uiScaleForWidth(mode.width));
+    EXPECT_EQ(display.screen.width, mode.width);
+    EXPECT_EQ(display.screen.height, mode.height);
+    EXPECT_EQ(display.screen.uiScale, 2);
     EXPECT_TRUE(display.layoutChanged);
     EXPECT_EQ(glfwGetWindowMonitor(window), monitor);
     EXPECT_FALSE(glfwWindowShouldClose(window));
 }
 
-// The switch uses the mode taken at start-up, not the monitor's current one: a recorded mode
-// that differs from the screen shows which one was read. A monitor smaller than the window
-// puts the window at a negative position.
-TEST_F(KeysTest, F11UsesTheStartUpVideoMode) {
-    struct Case {
-        int width;
-        int height;
-        int windowX;
-        int windowY;
-    };
-    const Case cases[] = {{1600, 900, 480, 210}, {600, 400, -20, -40}, {641, 481, 0, 0}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
-        SetUp();
-        GLFWvidmode recorded = mode;
-        recorded.width = c.width;
-        recorded.height = c.height;
-        display.videoMode = &recorded;
-        press(GLFW_KEY_F11);
-        EXPECT_TRUE(windowReaches(c.windowX, c.windowY));
-        press(GLFW_KEY_F11);
-        EXPECT_EQ(display.width, c.width);
-        EXPECT_EQ(display.height, c.height);
-        EXPECT_EQ(display.uiScale, uiScaleForWidth(c.width));
-        // Leave the window at the real screen size for the next case.
-        display.videoMode = &mode;
-        SetUp();
-    }
-}
-
 TEST_F(KeysTest, F11DoesNothingWithoutAMonitor) {
-    for (bool noMonitor : {true, false}) {
-        SetUp();
-        if (noMonitor) {
-            display.monitor = nullptr;
-        } else {
-            display.videoMode = nullptr;
-        }
-        press(GLFW_KEY_F11);
-        EXPECT_TRUE(display.fullscreen);
-        EXPECT_EQ(display.width, mode.width);
-        EXPECT_FALSE(display.layoutChanged);
-        EXPECT_EQ(glfwGetWindowMonitor(window), monitor);
-    }
+    display.monitor = nullptr;
+    press(GLFW_KEY_F11);
+    EXPECT_TRUE(display.fullscreen);
+    EXPECT_EQ(display.screen.width, mode.width);
+    EXPECT_FALSE(display.layoutChanged);
+    EXPECT_EQ(glfwGetWindowMonitor(window), monitor);
 }
 
 // What the display state holds after one monitor event. A stand-in handle serves as "another
-// monitor": the callback only compares it. The recorded mode is a copy, so a mode taken anew
-// shows as a different pointer.
+// monitor": the callback only compares it.
 TEST_F(KeysTest, MonitorEventsRefreshOrClearTheMonitor) {
     int otherMonitorStandIn = 0;
     GLFWmonitor* other = reinterpret_cast<GLFWmonitor*>(&otherMonitorStandIn);
@@ -190,11 +154,8 @@ TEST_F(KeysTest, MonitorEventsRefreshOrClearTheMonitor) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
-        GLFWvidmode recorded = mode;
-        display.videoMode = &recorded;
         if (!c.holdsMonitor) {
             display.monitor = nullptr;
-            display.videoMode = nullptr;
             display.fullscreen = false;
         }
         const DisplayState before = display;
@@ -202,29 +163,26 @@ TEST_F(KeysTest, MonitorEventsRefreshOrClearTheMonitor) {
         switch (c.after) {
             case After::unchanged:
                 EXPECT_EQ(display.monitor, before.monitor);
-                EXPECT_EQ(display.videoMode, before.videoMode);
                 EXPECT_EQ(display.fullscreen, before.fullscreen);
                 break;
             case After::cleared:
                 EXPECT_EQ(display.monitor, nullptr);
-                EXPECT_EQ(display.videoMode, nullptr);
                 EXPECT_FALSE(display.fullscreen) << "GLFW has taken the window off the monitor";
                 break;
             case After::primaryTaken:
                 EXPECT_EQ(display.monitor, glfwGetPrimaryMonitor());
-                EXPECT_EQ(display.videoMode, glfwGetVideoMode(glfwGetPrimaryMonitor()));
                 EXPECT_FALSE(display.fullscreen);
                 break;
         }
-        EXPECT_EQ(display.width, before.width);
-        EXPECT_EQ(display.height, before.height);
+        EXPECT_EQ(display.screen.width, before.screen.width);
+        EXPECT_EQ(display.screen.height, before.screen.height);
         EXPECT_FALSE(display.layoutChanged);
-        display.videoMode = &mode;  // `recorded` ends with this turn
     }
 }
 
-// With its monitor unplugged F11 touches nothing (GLFW has freed the monitor and its mode);
-// once a monitor is plugged in again, F11 goes fullscreen on it at its mode, and back.
+// With its monitor unplugged F11 touches nothing (GLFW has freed the monitor);
+// once a monitor is plugged in again, F11 goes fullscreen on it at its mode, and back. (The
+// window the test "unplugs" stays fullscreen, so going fullscreen again changes no size.)
 TEST_F(KeysTest, F11FollowsTheMonitorThroughUnplugAndPlug) {
     onMonitorChange(display, monitor, GLFW_DISCONNECTED);
     const DisplayState unplugged = display;
@@ -232,50 +190,94 @@ TEST_F(KeysTest, F11FollowsTheMonitorThroughUnplugAndPlug) {
     press(GLFW_KEY_F11);
     EXPECT_EQ(display.monitor, nullptr);
     EXPECT_FALSE(display.fullscreen);
-    EXPECT_EQ(display.width, unplugged.width);
-    EXPECT_EQ(display.height, unplugged.height);
+    EXPECT_EQ(display.screen.width, unplugged.screen.width);
+    EXPECT_EQ(display.screen.height, unplugged.screen.height);
     EXPECT_FALSE(display.layoutChanged);
 
     onMonitorChange(display, glfwGetPrimaryMonitor(), GLFW_CONNECTED);
     press(GLFW_KEY_F11);
     EXPECT_TRUE(display.fullscreen);
     EXPECT_EQ(glfwGetWindowMonitor(window), glfwGetPrimaryMonitor());
-    EXPECT_EQ(display.width, mode.width);
-    EXPECT_EQ(display.height, mode.height);
-    EXPECT_TRUE(display.layoutChanged);
+    EXPECT_EQ(display.screen.width, mode.width);
+    EXPECT_EQ(display.screen.height, mode.height);
     press(GLFW_KEY_F11);
     EXPECT_FALSE(display.fullscreen);
-    EXPECT_EQ(display.width, 640);
+    EXPECT_EQ(display.screen.width, 640);
+    EXPECT_TRUE(display.layoutChanged);
     EXPECT_TRUE(windowReaches((mode.width - 640) / 2, (mode.height - 480) / 2));
 }
 
-TEST_F(KeysTest, UpdateViewportAppliesTheSizeAndScaleAndTheNextFrameTakesTheChange) {
+// A mode change seen while windowed moves a window that no longer lies on the monitor to its
+// centre and leaves one that does where it is; fullscreen, the window stays on the monitor at its
+// mode and the drawing size, unchanged, is not laid out again.
+TEST_F(KeysTest, AModeChangeKeepsTheWindowOnTheMonitor) {
+    onVideoModeChange(display);
+    EXPECT_EQ(glfwGetWindowMonitor(window), monitor);
+    EXPECT_EQ(display.screen.width, mode.width);
+    EXPECT_FALSE(display.layoutChanged);
+
+    press(GLFW_KEY_F11);
+    const struct {
+        int x;
+        int y;
+        int expectedX;
+        int expectedY;
+    } cases[] = {{100, 50, 100, 50}, {1500, 700, 640, 300}, {-10, 300, 640, 300}};
+    for (const auto& c : cases) {
+        glfwSetWindowPos(window, c.x, c.y);
+        ASSERT_TRUE(windowReaches(c.x, c.y));
+        onVideoModeChange(display);
+        EXPECT_TRUE(windowReaches(c.expectedX, c.expectedY)) << c.x << ", " << c.y;
+        EXPECT_FALSE(display.fullscreen);
+        EXPECT_EQ(display.screen.width, 640);
+    }
+}
+
+// The drawing size follows the framebuffer: a new size is laid out (viewport, scale from the
+// shape) and taken by the next frame once; the same size or an empty framebuffer changes nothing.
+TEST_F(KeysTest, TheDrawingSizeFollowsTheFramebufferAndTheNextFrameTakesTheChange) {
     const struct {
         int32_t width;
         int32_t height;
+        bool changes;
         int32_t uiScale;
-    } cases[] = {{1920, 1080, 2}, {640, 480, 1}, {800, 4000, 1}, {2560, 1440, 3}};
+    } cases[] = {{1920, 1080, false, 2}, {640, 480, true, 1},   {800, 4000, true, 1},
+                 {2560, 1440, true, 3},  {2560, 1080, true, 2}, {0, 0, false, 2},
+                 {2560, 1080, false, 2}};
     for (const auto& c : cases) {
-        display.width = c.width;
-        display.height = c.height;
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
         display.layoutChanged = false;
-        updateViewport(display);
+        onFramebufferSize(display, c.width, c.height);
+        EXPECT_EQ(display.layoutChanged, c.changes);
         GLint viewport[4] = {};
         glGetIntegerv(GL_VIEWPORT, viewport);
         EXPECT_EQ(viewport[0], 0);
         EXPECT_EQ(viewport[1], 0);
-        EXPECT_EQ(viewport[2], c.width);
-        EXPECT_EQ(viewport[3], c.height);
-        EXPECT_EQ(display.uiScale, c.uiScale) << c.width;
+        EXPECT_EQ(viewport[2], display.screen.width);
+        EXPECT_EQ(viewport[3], display.screen.height);
+        EXPECT_EQ(display.screen.uiScale, c.uiScale);
 
         const FrameInputs first = takeDisplayInputs(display, 2.5);
         EXPECT_EQ(first.time, 2.5);
-        EXPECT_EQ(first.screen.width, c.width);
-        EXPECT_EQ(first.screen.height, c.height);
-        EXPECT_EQ(first.screen.uiScale, c.uiScale) << c.width;
-        EXPECT_TRUE(first.layoutChanged);
+        EXPECT_EQ(first.screen.width, display.screen.width);
+        EXPECT_EQ(first.screen.height, display.screen.height);
+        EXPECT_EQ(first.screen.uiScale, c.uiScale);
+        EXPECT_EQ(first.layoutChanged, c.changes);
         EXPECT_FALSE(takeDisplayInputs(display, 2.6).layoutChanged);
     }
+}
+
+// A request that fails while the trap holds (a window that does not exist) ends nothing, and
+// the handler before it is back afterwards.
+TEST_F(KeysTest, XErrorsInTheTrapAreNotFatal) {
+    Display* x = glfwGetX11Display();
+    ASSERT_NE(x, nullptr);
+    const XErrorHandler before = XSetErrorHandler(nullptr);
+    XSetErrorHandler(before);
+    const XErrorTrap trap = trapXErrors();
+    XMapWindow(x, 0x7fffffff);
+    releaseXErrors(trap);
+    EXPECT_EQ(XSetErrorHandler(before), before);
 }
 
 }  // namespace

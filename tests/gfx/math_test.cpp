@@ -5,8 +5,6 @@
 #include <bit>
 #include <cstdint>
 
-#include "gfx/screen_layout.h"
-
 namespace {
 
 constexpr float pi = 3.14159265358979f;
@@ -138,15 +136,6 @@ TEST(VectorHelpers, DotCrossNormalize) {
     EXPECT_FLOAT_EQ(n.x, 0.6f);
     EXPECT_EQ(n.y, 0.0f);
     EXPECT_FLOAT_EQ(n.z, -0.8f);
-}
-
-TEST(UiScale, OnlyWholeMultiplesOf800CountAndNeverBelowOne) {
-    const struct {
-        int32_t width;
-        int32_t scale;
-    } cases[] = {{1, 1},    {640, 1},  {799, 1},  {800, 1}, {1599, 1},
-                 {1600, 2}, {1920, 2}, {2560, 3}, {3840, 4}};
-    for (const auto& c : cases) EXPECT_EQ(uiScaleForWidth(c.width), c.scale) << c.width;
 }
 
 }  // namespace

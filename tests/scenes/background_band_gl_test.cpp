@@ -11,6 +11,7 @@
 
 #include "gl_test_context.h"
 #include "scenes/background_band.h"
+#include "scenes/screen_shape.h"
 #include "scenes/show.h"
 #include "show_replay.h"
 

@@ -101,9 +101,11 @@ const std::vector<GoldenRun>& goldenRuns() {
           // they were), it is not entered again.
           {orderOneAgain, "order1-again"}}},
         {"show1920", 1920, 1080, 60, {}, {{mainEntry + 24, "badge-rising-1920"}}},
-        // An ultrawide screen (UI scale 3) is the common size on which a six-line page reaches
-        // up into the logo: the text must cover it.
+        // Screens too short for width / 800: at 2560 x 1080 a six-line page at scale 3 would
+        // reach up into the logo; at scale 2 it sits clear of it, the badge in its corner. At
+        // 3440 x 1440, scale 3 rather than 4.
         {"ultrawide2560", 2560, 1080, 60, {}, {{pageRest(2), "page2-rest-2560"}}},
+        {"ultrawide3440", 3440, 1440, 60, {}, {{pageRest(5), "page5-rest-3440"}}},
         // The page change seen at 10 frames per second (entry on frame 52): page 0 on its way
         // out, page 1 on its way in.
         {"fps10", 640, 480, 10, {}, {{52 + 106, "fps10-page0-leaving"}, {52 + 120, "fps10-page1"}}},
@@ -279,7 +281,7 @@ Show show;
 // the references' own may be missing from a machine; that skips (exit 77) with the reason.
 void openPinnedTarget() {
     pinReplayDriver(driver);
-    const bool opened = openReplayTarget("golden frames", 2560, 1080);
+    const bool opened = openReplayTarget("golden frames", 3440, 1440);
     const std::string renderer = opened ? currentRenderer() : "no context";
     std::printf("renderer: %s\n", renderer.c_str());
     switch (matchRenderer(driver, renderer)) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "embedded_assets.h"
+#include "scenes/screen_shape.h"
 
 namespace {
 

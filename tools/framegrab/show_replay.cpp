@@ -11,6 +11,7 @@
 #include "embedded_assets.h"
 #include "offscreen_target.h"
 #include "player/module_player.h"
+#include "scenes/screen_shape.h"
 #include "scenes/show.h"
 
 namespace {
