@@ -34,7 +34,9 @@
 // - First reports after start: nothing is estimated before the first report of a playing
 //   stream. A sink with a long latency may report a negative frame at first (it has read the
 //   stream's first frames but not yet played them): the line is kept as it is, and the estimate
-//   reads frame 0 until the line passes it.
+//   reads the stream's first frame until the line passes it.
+// - A new stream (the server came back): the clock starts afresh with it, its frames counted
+//   on from the last stream's frames written.
 // - Corked (or not yet uncorked): reports of a stream that is not playing are not noted, and
 //   the first report once it plays again starts the clock afresh (the owner restarts it on
 //   each report of a stream that does not play), so the corked time is not counted as played.
@@ -95,10 +97,14 @@ struct PlayedClock {
     // the frames written so far.
     std::atomic<int64_t> line{noLine};
     std::atomic<int64_t> writtenFrames{0};
+    // The first frame of the current stream: the estimate never reads an earlier one.
+    std::atomic<int64_t> firstFrame{0};
 };
 
-// Clears the clock for a stream about to start: no estimate until its first report.
-void resetPlayedClock(PlayedClock& clock, int32_t rate, ReportError reportError);
+// Clears the clock for a stream about to start at frame `firstFrame` (the frames of earlier
+// streams come before it): no estimate until its first report.
+void resetPlayedClock(PlayedClock& clock, int32_t rate, ReportError reportError,
+                      int64_t firstFrame);
 
 // Notes a report of a playing stream: at `time` (CLOCK_MONOTONIC microseconds) the sink played
 // `frame` (may be negative: not yet reached).
@@ -114,8 +120,8 @@ void restartPlayedClock(PlayedClock& clock);
 // The stream is gone: no estimate until its next report.
 void forgetPlayedClock(PlayedClock& clock);
 
-// The frame the sink plays at monotonic `now` (microseconds), never below 0 and never past the
-// frames written. False before the first report.
+// The frame the sink plays at monotonic `now` (microseconds), never below the stream's first
+// frame and never past the frames written. False before the first report.
 bool estimatePlayedFrame(const PlayedClock& clock, int64_t now, int64_t& frame);
 
 // CLOCK_MONOTONIC in microseconds, the time base of reports and estimates.
