@@ -33,8 +33,9 @@ int64_t monotonicNanoseconds() {
 int64_t libraryFrame() {
     pa_usec_t time = 0;
     bool known = false;
-    withOutputLocked(
-        [&](const OutputInside& output) { known = pa_stream_get_time(output.stream, &time) == 0; });
+    withOutputLocked([&](const OutputInside& output) {
+        known = output.stream != nullptr && pa_stream_get_time(output.stream, &time) == 0;
+    });
     return known ? static_cast<int64_t>(time * audioFrameRate / PA_USEC_PER_SEC) : -1;
 }
 
@@ -46,8 +47,18 @@ int main(int argc, char** argv) {
         return 2;
     }
     startAudioOutput(fillConstant, nullptr);
+    // The audio thread brings the stream up on its own.
     bool running = false;
-    withOutputLocked([&](const OutputInside& output) { running = output.running; });
+    for (int tries = 0; tries < 50 && !running; ++tries) {
+        withOutputLocked([&](const OutputInside& output) {
+            running =
+                output.stream != nullptr && pa_stream_get_state(output.stream) == PA_STREAM_READY;
+        });
+        if (!running) {
+            timespec pause{0, 100000000};
+            nanosleep(&pause, nullptr);
+        }
+    }
     if (!running) {
         std::fprintf(stderr, "played_clock_probe: no sound server\n");
         return 1;

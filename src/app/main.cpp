@@ -4,6 +4,7 @@
 #include <GLFW/glfw3.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/display_state.h"
@@ -12,6 +13,7 @@
 #include "app/keys.h"
 #include "app/mode_watch.h"
 #include "app/monitors.h"
+#include "app/single_instance.h"
 #include "embedded_assets.h"
 #include "audio/audio_output.h"
 #include "base/fail.h"
@@ -65,18 +67,30 @@ GLFWwindow* createWindow(DisplayState& display, const GLFWvidmode* mode) {
     return glfwCreateWindow(windowedWidth, windowedHeight, windowTitle, nullptr, nullptr);
 }
 
-// The audio output's fill function: the published player renders the song and notes where each
-// row starts in the output, for the show to find the row being heard. Output frames are counted
-// from the stream's first frame, as the stream counts them: every frame it plays comes from here.
-void renderSong(int16_t* frames, int32_t frameCount, void*) {
-    ModulePlayer* player = activePlayer.load(std::memory_order_acquire);
-    if (!player) return;
-    renderFramesNotingRows(*player, frames, frameCount, rowStarts);
+// What the audio output's fill function renders: the published player, and the ring where it
+// notes each row start. The player is set before startPlayback, before the fill's first call.
+struct SongFeed {
+    ModulePlayer* player = nullptr;
+    RowStartRing* rowStarts = nullptr;
+};
+
+// The audio output's fill function: the player renders the song and notes where each row
+// starts in the output, for the show to find the row being heard. Output frames are counted
+// from the first stream's first frame on, as the output counts them: every frame it plays
+// comes from here.
+void renderSong(int16_t* frames, int32_t frameCount, void* user) {
+    const SongFeed& feed = *static_cast<const SongFeed*>(user);
+    if (!feed.player) return;
+    renderFramesNotingRows(*feed.player, frames, frameCount, *feed.rowStarts);
 }
 
 }  // namespace
 
 int main() {
+    if (!claimDisplay()) {
+        std::fputs("intro: another copy of intro runs on this display\n", stderr);
+        std::exit(0);
+    }
     if (!glfwInit()) fail("cannot initialise GLFW (no display?)");
     glfwSetErrorCallback(onGlfwError);
 
@@ -107,11 +121,13 @@ int main() {
     startShow(program.show, display.screen);
     startModeWatch(program.modes);
 
-    // The stream comes up corked; it is uncorked only once the player is published, so the
-    // first frame the server hears is the song's first frame.
-    startAudioOutput(renderSong, nullptr);
+    // The audio thread connects on its own; every stream comes up corked and is uncorked only
+    // once the player is published, so the first frame a server hears is the song's first frame.
     static ModulePlayer player;  // the audio thread plays it until the process ends
+    SongFeed feed{nullptr, &rowStarts};
+    startAudioOutput(renderSong, &feed);
     if (!initModulePlayer(player, moduleImage, moduleImageSize)) fail("unsupported module");
+    feed.player = &player;
     startPlayback();
 
     // One picture per refresh of the display: the wait comes first, so that the song position

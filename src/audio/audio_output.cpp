@@ -2,17 +2,28 @@
 //
 // The plain main loop has no protection against calls from another thread, so the audio thread
 // holds audioOutput.lock for the whole iteration except while it sleeps in poll (see
-// pollUnlocked). The main thread takes the lock around its few stream calls. Callbacks run inside
-// dispatch, with the lock already held by whichever thread iterates.
+// pollUnlocked) or between connection attempts. The main thread takes the lock around its few
+// stream calls. Callbacks run inside dispatch, with the lock already held by whichever thread
+// iterates.
+//
+// The audio thread's life: an attempt connects the context, asks the server's name and brings
+// the stream up, all within attemptBoundMicroseconds (a server that accepts the connection and
+// then does not answer, stopped or hung, counts as none); a stream that comes up is filled and
+// uncorked if playback is wanted, then played until the context or the stream fails. Then
+// everything of the attempt is released and, after retryPauseMicroseconds asleep, the next
+// attempt begins. Only an iteration of the main loop that fails ends the thread (the output
+// goes quiet).
 #include "audio/audio_output.h"
 
 #include <poll.h>
 #include <pthread.h>
 #include <pulse/pulseaudio.h>
 #include <sched.h>
+#include <time.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -24,17 +35,24 @@ namespace {
 // The output's state. The audio thread and the main thread share it: `lock` guards what the
 // fields say it guards, and the fields set at start are written before the thread exists.
 struct AudioOutput {
-    pa_mainloop* mainloop = nullptr;
-    pa_context* context = nullptr;
-    pa_stream* stream = nullptr;
+    pa_mainloop* mainloop = nullptr;  // made at start, kept for the process's life
+    pa_context* context = nullptr;    // under `lock`: the current attempt's connection, or null
+    pa_stream* stream = nullptr;      // under `lock`: its stream, or null
     pthread_t thread{};
-    AudioFill fill = nullptr;      // set at start, before the stream exists
+    AudioFill fill = nullptr;      // set at start, before the thread exists
     void* fillUser = nullptr;      // passed to every fill call
-    bool running = false;          // set once the stream is ready, just before the thread starts
-    bool iterationFailed = false;  // set under `lock` when the audio thread gives up the loop
-    int64_t framesWritten = 0;     // under `lock`: the stream's write index in frames
-    pa_operation* timingRequest = nullptr;  // under `lock`: the last timing report asked for
-    pa_time_event* timingTimer = nullptr;   // asks for the reports (onTimingTimer)
+    bool running = false;          // main thread: the audio thread was started
+    bool iterationFailed = false;  // under `lock`: the main loop failed; the thread has ended
+    bool playbackWanted = false;   // under `lock`: startPlayback was called
+    bool attemptExpired = false;   // under `lock`: the attempt's bound passed before it was up
+    bool absenceTold = false;      // audio thread: the waiting line was written for this absence
+    int64_t framesWritten = 0;     // under `lock`: output frames written over every stream
+    int64_t streamFirstFrame = 0;  // under `lock`: the output frame the current stream starts at
+    ReportError reportError = ReportError::late;  // under `lock`: the current server's, once known
+    bool serverNamed = false;                     // under `lock`: its name has been answered
+    pa_operation* timingRequest = nullptr;        // under `lock`: the last timing report asked for
+    pa_time_event* timingTimer = nullptr;   // under `lock`: asks for the reports (onTimingTimer)
+    pa_time_event* attemptTimer = nullptr;  // under `lock`: ends an attempt that takes too long
     pa_usec_t timingDrift = 0;              // under `lock`: the drifting part of the next interval
     // The frame the sink plays, from the server's timing reports (the audio thread notes them);
     // read without the lock.
@@ -47,6 +65,17 @@ struct AudioOutput {
 };
 
 AudioOutput audioOutput;
+
+// A server answers a connection and a new stream within milliseconds, and within a few hundred
+// on a machine whose cores are all busy; one that has not within this bound is taken for one
+// that is stopped or hung, and tried again like a missing one.
+constexpr pa_usec_t attemptBoundMicroseconds = 1500000;
+// The pause between attempts: a server that comes (back) is heard within about a quarter of a
+// second, and a missing one costs four failed connects a second.
+constexpr long retryPauseMicroseconds = 250000;
+// Said once on standard error while no server answers, again only after one has answered.
+constexpr const char* waitingLine =
+    "intro: no sound server answers; waiting for one (Escape ends intro)\n";
 
 constexpr pa_sample_spec sampleSpec = {PA_SAMPLE_S16LE, audioFrameRate, audioChannelCount};
 constexpr uint32_t bytesPerFrame = sizeof(int16_t) * audioChannelCount;
@@ -79,10 +108,11 @@ int pollUnlocked(struct pollfd* fds, unsigned long count, int timeoutMs, void*) 
     return result;
 }
 
-// The playing test for callers that already hold the lock. A stream whose server went away is
-// in the failed state, and pa_stream_is_corked answers it with an error: not playing.
+// The playing test for callers that already hold the lock: a stream exists and is uncorked. A
+// stream whose server went away is in the failed state, and pa_stream_is_corked answers it with
+// an error: not playing.
 bool isPlayingLocked() {
-    if (!audioOutput.running || audioOutput.iterationFailed) return false;
+    if (audioOutput.stream == nullptr || audioOutput.iterationFailed) return false;
     return pa_stream_is_corked(audioOutput.stream) == 0;
 }
 
@@ -121,12 +151,27 @@ void writeFrames(pa_stream* stream, std::size_t byteCount) {
     noteWrittenFrames(audioOutput.playedClock, audioOutput.framesWritten);
 }
 
+// Fills the ready, corked stream's buffer and uncorks it. Every write request so far found the
+// stream corked and was dropped, so the buffer is empty; uncorking it empty would let the sink
+// read silence past the stream's start and discard the first frames written after it. Needs
+// the lock.
+void fillAndUncork() {
+    pa_stream* stream = audioOutput.stream;
+    std::size_t writableBytes = pa_stream_writable_size(stream);
+    if (writableBytes != static_cast<std::size_t>(-1) && writableBytes > 0) {
+        writeFrames(stream, writableBytes);
+    }
+    pa_operation* uncork = pa_stream_cork(stream, 0, nullptr, nullptr);
+    if (uncork != nullptr) pa_operation_unref(uncork);  // not waited for
+}
+
 // The server's buffer holds 100 ms; a thread at normal priority on a machine whose cores are
 // all busy can be kept off the CPU longer than that, and the sink then plays silence in the
 // middle of the song. So the audio thread asks for round-robin real-time scheduling, one step
 // below the priority a desktop's sound server runs at (5), where the system permits it. Where
 // it does not, the thread simply stays at normal priority. The thread sleeps in poll between
-// requests and stops rather than spin when the loop fails, so it cannot hog a core.
+// requests and between connection attempts, and stops rather than spin when the loop fails, so
+// it cannot hog a core.
 constexpr int audioThreadRealtimePriority = 4;
 
 void raiseAudioThreadPriority() {
@@ -148,7 +193,8 @@ void onStreamWrite(pa_stream* stream, std::size_t byteCount, void*) {
 // it read, as of the moment stamped in it (the server's wall clock when it answered). The age
 // of that stamp places the report on the monotonic clock. A report of a stream that does not
 // play (corked, or before the uncork reached the server) describes no playback: it is skipped,
-// and the clock starts afresh at the first report once the stream plays.
+// and the clock starts afresh at the first report once the stream plays. The stream's read
+// index counts from its own first frame, which is output frame streamFirstFrame.
 void onTimingReport(pa_stream* stream, void*) {
     const pa_timing_info* info = pa_stream_get_timing_info(stream);
     if (info == nullptr || info->read_index_corrupt) return;
@@ -158,14 +204,15 @@ void onTimingReport(pa_stream* stream, void*) {
     }
     const int64_t time =
         monotonicMicroseconds() - static_cast<int64_t>(pa_timeval_age(&info->timestamp));
-    const int64_t frame = info->read_index / static_cast<int64_t>(bytesPerFrame) -
+    const int64_t frame = audioOutput.streamFirstFrame +
+                          info->read_index / static_cast<int64_t>(bytesPerFrame) -
                           static_cast<int64_t>(info->sink_usec * sampleSpec.rate / PA_USEC_PER_SEC);
     noteTimingReport(audioOutput.playedClock, time, frame);
 }
 
 // The timer's tick: a report for a playing stream, and the next tick a drifted interval on. A
-// failed stream reports nothing more, and the timer stops (it fires once per restart), so a
-// thread whose server has gone sleeps for good. Runs inside dispatch, with the lock held.
+// failed stream reports nothing more, and the timer stops (it fires once per restart); the
+// attempt's end frees it. Runs inside dispatch, with the lock held.
 void onTimingTimer(pa_mainloop_api*, pa_time_event* timer, const struct timeval*, void*) {
     if (!PA_STREAM_IS_GOOD(pa_stream_get_state(audioOutput.stream))) return;
     if (isPlayingLocked()) requestTimingReport(audioOutput.stream);
@@ -182,101 +229,97 @@ void onStreamState(pa_stream* stream, void*) {
     if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) forgetPlayedClock(audioOutput.playedClock);
 }
 
-// When the sound server dies, the context and stream fail and drop their sockets; the blocking
-// iteration then sleeps in poll on the loop's wake-up pipe alone, so the thread costs nothing.
-// An iteration that fails must not be repeated: after a failing poll the next one fails again
-// at once without reaching pollUnlocked (a spin with the lock held, which would block the main
-// thread's isPlaying for good), and after a quit libpulse aborts the process on the next one.
-// So the thread stops on the first failure and releases the lock; nothing is fed after that
-// and isPlaying answers false.
-void* audioThreadMain(void*) {
-    raiseAudioThreadPriority();
-    std::lock_guard<InheritingMutex> guard(audioOutput.lock);
-    while (audioOutput.running) {
-        if (pa_mainloop_iterate(audioOutput.mainloop, 1, nullptr) < 0) {
-            audioOutput.iterationFailed = true;
-            forgetPlayedClock(audioOutput.playedClock);
-            break;
-        }
-    }
-    return nullptr;
-}
-
-// Leaves the output down after a failed bring-up step.
-void bringDown() {
-    if (audioOutput.context) pa_context_disconnect(audioOutput.context);
-    pa_mainloop_free(audioOutput.mainloop);
-    audioOutput.mainloop = nullptr;
-    audioOutput.context = nullptr;
-    audioOutput.stream = nullptr;
-    audioOutput.timingTimer = nullptr;
-}
-
-// Iterates until the context is ready (true) or has failed (false).
-bool waitForContext() {
-    for (;;) {
-        pa_context_state_t state = pa_context_get_state(audioOutput.context);
-        if (state == PA_CONTEXT_READY) return true;
-        if (!PA_CONTEXT_IS_GOOD(state)) return false;
-        pa_mainloop_iterate(audioOutput.mainloop, 1, nullptr);
-    }
-}
-
-// Iterates until the stream is ready (true) or has failed (false).
-bool waitForStream() {
-    for (;;) {
-        pa_stream_state_t state = pa_stream_get_state(audioOutput.stream);
-        if (state == PA_STREAM_READY) return true;
-        if (!PA_STREAM_IS_GOOD(state)) return false;
-        pa_mainloop_iterate(audioOutput.mainloop, 1, nullptr);
-    }
+void onAttemptExpired(pa_mainloop_api*, pa_time_event*, const struct timeval*, void*) {
+    audioOutput.attemptExpired = true;
 }
 
 // Which side of the sink its timing reports stray to, from the server's name: PipeWire's
 // PulseAudio server calls itself "PulseAudio (on PipeWire 0.3.65)" (played_clock.h says why
 // its reports lead). A server that does not answer is taken for PulseAudio.
-struct ServerAnswer {
-    bool arrived = false;
-    ReportError reportError = ReportError::late;
-};
-
-void onServerInfo(pa_context*, const pa_server_info* info, void* userData) {
-    ServerAnswer& answer = *static_cast<ServerAnswer*>(userData);
+void onServerInfo(pa_context*, const pa_server_info* info, void*) {
     if (info != nullptr && info->server_name != nullptr &&
         std::strstr(info->server_name, "PipeWire") != nullptr) {
-        answer.reportError = ReportError::leads;
+        audioOutput.reportError = ReportError::leads;
     }
-    answer.arrived = true;
+    audioOutput.serverNamed = true;
 }
 
-ReportError askReportError() {
-    ServerAnswer answer;
+// Where a step of the bring-up stands.
+enum class Step { pending, done, failed };
+
+Step contextStep() {
+    const pa_context_state_t state = pa_context_get_state(audioOutput.context);
+    if (state == PA_CONTEXT_READY) return Step::done;
+    return PA_CONTEXT_IS_GOOD(state) ? Step::pending : Step::failed;
+}
+
+Step streamStep() {
+    const pa_stream_state_t state = pa_stream_get_state(audioOutput.stream);
+    if (state == PA_STREAM_READY) return Step::done;
+    return PA_STREAM_IS_GOOD(state) ? Step::pending : Step::failed;
+}
+
+// The one wait of the bring-up: iterates until `step` is done (true) or has failed, the
+// attempt's bound has passed or an iteration fails (false; the last also ends the thread).
+bool waitFor(Step (*step)()) {
+    for (;;) {
+        const Step now = step();
+        if (now != Step::pending) return now == Step::done;
+        if (audioOutput.attemptExpired) return false;
+        if (pa_mainloop_iterate(audioOutput.mainloop, 1, nullptr) < 0) {
+            audioOutput.iterationFailed = true;
+            return false;
+        }
+    }
+}
+
+// The server's name, within the attempt's bound; unanswered, the server is taken for PulseAudio.
+Step serverNameStep() {
+    if (audioOutput.serverNamed) return Step::done;
+    return PA_CONTEXT_IS_GOOD(pa_context_get_state(audioOutput.context)) ? Step::pending
+                                                                         : Step::failed;
+}
+
+// False when the connection failed meanwhile.
+bool askServerName() {
+    audioOutput.reportError = ReportError::late;
+    audioOutput.serverNamed = false;
     pa_operation* operation =
-        pa_context_get_server_info(audioOutput.context, onServerInfo, &answer);
-    if (operation == nullptr) return answer.reportError;
-    while (!answer.arrived && pa_operation_get_state(operation) == PA_OPERATION_RUNNING) {
-        if (pa_mainloop_iterate(audioOutput.mainloop, 1, nullptr) < 0) break;
-    }
+        pa_context_get_server_info(audioOutput.context, onServerInfo, nullptr);
+    if (operation == nullptr) return false;
+    waitFor(serverNameStep);
+    if (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) pa_operation_cancel(operation);
     pa_operation_unref(operation);
-    return answer.reportError;
+    return contextStep() == Step::done;
 }
 
-// Every step up to a ready, corked stream; false leaves whatever exists for bringDown.
-bool bringUp() {
-    pa_mainloop* mainloop = audioOutput.mainloop;
-    pa_mainloop_set_poll_func(mainloop, pollUnlocked, nullptr);
-    audioOutput.context = pa_context_new(pa_mainloop_get_api(mainloop), nullptr);
+void freeTimer(pa_time_event*& timer) {
+    if (timer != nullptr) pa_mainloop_get_api(audioOutput.mainloop)->time_free(timer);
+    timer = nullptr;
+}
+
+// One attempt, up to a ready, corked stream (true; filled and uncorked when playback is
+// wanted). False leaves whatever exists for endAttempt. The first attempt may have libpulse
+// spawn a server, as a client's connect does; later ones do not ask again.
+bool bringUp(bool firstAttempt) {
+    audioOutput.attemptExpired = false;
+    audioOutput.context = pa_context_new(pa_mainloop_get_api(audioOutput.mainloop), nullptr);
     if (!audioOutput.context) return false;
+    const pa_context_flags_t flags = firstAttempt ? PA_CONTEXT_NOFLAGS : PA_CONTEXT_NOAUTOSPAWN;
     // Without a server the connect fails at once and the context may never change state.
-    if (pa_context_connect(audioOutput.context, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0) {
-        return false;
-    }
-    if (!waitForContext()) return false;
-    const ReportError reportError = askReportError();
+    if (pa_context_connect(audioOutput.context, nullptr, flags, nullptr) < 0) return false;
+    audioOutput.attemptTimer =
+        pa_context_rttime_new(audioOutput.context, pa_rtclock_now() + attemptBoundMicroseconds,
+                              onAttemptExpired, nullptr);
+    if (!audioOutput.attemptTimer || !waitFor(contextStep)) return false;
+    if (!askServerName()) return false;
     audioOutput.stream = pa_stream_new(audioOutput.context, "Playback", &sampleSpec, nullptr);
     if (!audioOutput.stream) return false;
     pa_stream_set_write_callback(audioOutput.stream, onStreamWrite, nullptr);
-    resetPlayedClock(audioOutput.playedClock, audioFrameRate, reportError);
+    // The new stream's clock starts afresh, its frames counted on from the last stream's.
+    audioOutput.streamFirstFrame = audioOutput.framesWritten;
+    resetPlayedClock(audioOutput.playedClock, audioFrameRate, audioOutput.reportError,
+                     audioOutput.streamFirstFrame);
     pa_stream_set_latency_update_callback(audioOutput.stream, onTimingReport, nullptr);
     pa_stream_set_underflow_callback(audioOutput.stream, onStreamUnderflow, nullptr);
     pa_stream_set_state_callback(audioOutput.stream, onStreamState, nullptr);
@@ -284,10 +327,83 @@ bool bringUp() {
                                    nullptr, nullptr) < 0) {
         return false;
     }
-    if (!waitForStream()) return false;
+    if (!waitFor(streamStep)) return false;
+    freeTimer(audioOutput.attemptTimer);
     audioOutput.timingTimer = pa_context_rttime_new(
         audioOutput.context, pa_rtclock_now() + timingIntervalFloor, onTimingTimer, nullptr);
-    return audioOutput.timingTimer != nullptr;
+    if (audioOutput.timingTimer == nullptr) return false;
+    if (audioOutput.playbackWanted) fillAndUncork();
+    return true;
+}
+
+// Releases everything of an attempt, its stream, context and timers, so that attempts after
+// attempts keep nothing. The main loop stays.
+void endAttempt() {
+    freeTimer(audioOutput.attemptTimer);
+    freeTimer(audioOutput.timingTimer);
+    if (audioOutput.timingRequest != nullptr) {
+        if (pa_operation_get_state(audioOutput.timingRequest) == PA_OPERATION_RUNNING) {
+            pa_operation_cancel(audioOutput.timingRequest);
+        }
+        pa_operation_unref(audioOutput.timingRequest);
+        audioOutput.timingRequest = nullptr;
+    }
+    if (audioOutput.stream != nullptr) {
+        pa_stream_set_state_callback(audioOutput.stream, nullptr, nullptr);
+        pa_stream_disconnect(audioOutput.stream);
+        pa_stream_unref(audioOutput.stream);
+        audioOutput.stream = nullptr;
+    }
+    if (audioOutput.context != nullptr) {
+        pa_context_disconnect(audioOutput.context);
+        pa_context_unref(audioOutput.context);
+        audioOutput.context = nullptr;
+    }
+    forgetPlayedClock(audioOutput.playedClock);
+}
+
+// Iterates while the stream plays (or waits, corked) on a live connection. When the server
+// dies or restarts, the context and the stream fail and the loop ends; an iteration that fails
+// must not be repeated (after a failing poll the next one fails again at once without reaching
+// pollUnlocked, a spin with the lock held; after a quit libpulse aborts the process on the next
+// one), so it ends the thread.
+void playWhileConnected() {
+    while (PA_CONTEXT_IS_GOOD(pa_context_get_state(audioOutput.context)) &&
+           PA_STREAM_IS_GOOD(pa_stream_get_state(audioOutput.stream))) {
+        if (pa_mainloop_iterate(audioOutput.mainloop, 1, nullptr) < 0) {
+            audioOutput.iterationFailed = true;
+            return;
+        }
+    }
+}
+
+// The pause between attempts, without the lock; the waiting line is written here, off the
+// lock, so that a standard error that blocks cannot hold the main thread's stream calls.
+void pauseBeforeRetry(bool tellAbsence) {
+    audioOutput.lock.unlock();
+    if (tellAbsence) std::fputs(waitingLine, stderr);
+    timespec pause{0, retryPauseMicroseconds * 1000};
+    while (nanosleep(&pause, &pause) != 0) {
+    }
+    audioOutput.lock.lock();
+}
+
+void* audioThreadMain(void*) {
+    raiseAudioThreadPriority();
+    std::lock_guard<InheritingMutex> guard(audioOutput.lock);
+    for (bool first = true;; first = false) {
+        const bool answered = bringUp(first);
+        if (answered) {
+            audioOutput.absenceTold = false;
+            playWhileConnected();
+        }
+        endAttempt();
+        if (audioOutput.iterationFailed) break;
+        const bool tellAbsence = !answered && !audioOutput.absenceTold;
+        audioOutput.absenceTold = audioOutput.absenceTold || tellAbsence;
+        pauseBeforeRetry(tellAbsence);
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -297,14 +413,14 @@ void startAudioOutput(AudioFill fill, void* user) {
     audioOutput.fillUser = user;
     audioOutput.mainloop = pa_mainloop_new();
     if (!audioOutput.mainloop) return;
-    // The main thread iterates during bring-up, so it holds the lock that pollUnlocked drops.
-    std::lock_guard<InheritingMutex> guard(audioOutput.lock);
-    if (!bringUp()) {
-        bringDown();
-        return;
-    }
+    pa_mainloop_set_poll_func(audioOutput.mainloop, pollUnlocked, nullptr);
     audioOutput.running = true;
-    pthread_create(&audioOutput.thread, nullptr, audioThreadMain, nullptr);
+    if (pthread_create(&audioOutput.thread, nullptr, audioThreadMain, nullptr) != 0) {
+        // No thread to connect: the output stays down, as without a server, and says nothing.
+        audioOutput.running = false;
+        pa_mainloop_free(audioOutput.mainloop);
+        audioOutput.mainloop = nullptr;
+    }
 }
 
 bool isPlaying() {
@@ -321,15 +437,12 @@ bool playedFrame(int64_t& frame) {
 void startPlayback() {
     if (!audioOutput.running) return;
     std::lock_guard<InheritingMutex> guard(audioOutput.lock);
-    if (isPlayingLocked()) return;
-    // Every write request so far found the stream corked and was dropped, so the buffer is
-    // empty. Uncorking it empty would let the sink read silence past the
-    // stream's start and discard the first frames written after it; fill the buffer first.
-    std::size_t writableBytes = pa_stream_writable_size(audioOutput.stream);
-    if (writableBytes != static_cast<std::size_t>(-1) && writableBytes > 0) {
-        writeFrames(audioOutput.stream, writableBytes);
+    audioOutput.playbackWanted = true;
+    if (audioOutput.stream == nullptr || audioOutput.iterationFailed ||
+        pa_stream_get_state(audioOutput.stream) != PA_STREAM_READY || isPlayingLocked()) {
+        return;  // the audio thread fills and uncorks the next stream that comes up
     }
-    pa_stream_cork(audioOutput.stream, 0, nullptr, nullptr);  // the operation is not kept
+    fillAndUncork();
     // The audio thread may be asleep in poll: wake it so the request is sent at once.
     pa_mainloop_wakeup(audioOutput.mainloop);
 }

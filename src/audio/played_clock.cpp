@@ -19,14 +19,18 @@ int64_t divideDown(int64_t value, int64_t divisor) {
 
 }  // namespace
 
-void resetPlayedClock(PlayedClock& clock, int32_t rate, ReportError reportError) {
+void resetPlayedClock(PlayedClock& clock, int32_t rate, ReportError reportError,
+                      int64_t firstFrame) {
     clock.rate = rate;
     clock.reportError = reportError;
     clearRing(clock.reports);
     clock.restartPending = false;
     clock.following = false;
-    clock.writtenFrames.store(0, std::memory_order_relaxed);
+    // The line first: an estimate that sees the new first frame sees no line until the first
+    // report, which is stored after both.
     clock.line.store(noLine, std::memory_order_release);
+    clock.firstFrame.store(firstFrame, std::memory_order_relaxed);
+    clock.writtenFrames.store(firstFrame, std::memory_order_relaxed);
 }
 
 void noteTimingReport(PlayedClock& clock, int64_t time, int64_t frame) {
@@ -79,7 +83,9 @@ bool estimatePlayedFrame(const PlayedClock& clock, int64_t now, int64_t& frame) 
     const int64_t line = clock.line.load(std::memory_order_acquire);
     if (line == noLine) return false;
     const int64_t onLine = divideDown(line + int64_t{clock.rate} * now, microsecondsPerSecond);
-    frame = std::clamp<int64_t>(onLine, 0, clock.writtenFrames.load(std::memory_order_relaxed));
+    const int64_t written = clock.writtenFrames.load(std::memory_order_relaxed);
+    frame = std::clamp<int64_t>(
+        onLine, std::min(clock.firstFrame.load(std::memory_order_relaxed), written), written);
     return true;
 }
 

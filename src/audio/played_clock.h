@@ -23,6 +23,9 @@
 // still below the envelope restart it again until the stream moves, so it follows a stream that
 // stands still.
 //
+// A new stream (the server came back) starts the clock afresh, its frames counted on from the
+// last stream's frames written.
+//
 // Threads: the audio thread notes reports and writes; any thread estimates without a lock, from
 // two published atomics, any mix of whose old and new values is a valid bound.
 #pragma once
@@ -65,10 +68,14 @@ struct PlayedClock {
     // the frames written so far.
     std::atomic<int64_t> line{noLine};
     std::atomic<int64_t> writtenFrames{0};
+    // The first frame of the current stream: the estimate never reads an earlier one.
+    std::atomic<int64_t> firstFrame{0};
 };
 
-// Clears the clock for a stream about to start: no estimate until its first report.
-void resetPlayedClock(PlayedClock& clock, int32_t rate, ReportError reportError);
+// Clears the clock for a stream about to start at frame `firstFrame` (the frames of earlier
+// streams come before it): no estimate until its first report.
+void resetPlayedClock(PlayedClock& clock, int32_t rate, ReportError reportError,
+                      int64_t firstFrame);
 
 // Notes a report of a playing stream: at `time` (CLOCK_MONOTONIC microseconds) the sink played
 // `frame` (may be negative: not yet reached).
@@ -84,8 +91,8 @@ void restartPlayedClock(PlayedClock& clock);
 // The stream is gone: no estimate until its next report.
 void forgetPlayedClock(PlayedClock& clock);
 
-// The frame the sink plays at monotonic `now` (microseconds), never below 0 and never past the
-// frames written. False before the first report.
+// The frame the sink plays at monotonic `now` (microseconds), never below the stream's first
+// frame and never past the frames written. False before the first report.
 bool estimatePlayedFrame(const PlayedClock& clock, int64_t now, int64_t& frame);
 
 // CLOCK_MONOTONIC in microseconds, the time base of reports and estimates.

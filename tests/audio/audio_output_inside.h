@@ -18,9 +18,9 @@ namespace audio_output_inside {
 
 struct OutputInside {
     pa_mainloop* mainloop;  // null while the output is down
-    pa_stream* stream;      // null while the output is down
+    pa_stream* stream;      // the current stream; null while there is none
     pthread_t thread;       // the audio thread, once `running`
-    bool running;           // the stream came up ready and the audio thread was started
+    bool running;           // the audio thread was started
     bool iterationFailed;   // the audio thread gave up its main loop
 };
 

@@ -3,6 +3,7 @@
 // fed a known signal, so the capture can be checked frame for frame. Each test runs in its own
 // process: the output is a program-wide instance that is brought up once.
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <pulse/pulseaudio.h>
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -80,18 +82,48 @@ std::vector<Frame> capturedStream(const char* path) {
     return frames;
 }
 
-TEST(AudioOutputWithoutServer, StaysDownAndNeverFills) {
+// CPU time the thread has used so far.
+std::chrono::nanoseconds threadCpuTime(pthread_t thread) {
+    clockid_t clock{};
+    timespec used{};
+    if (pthread_getcpuclockid(thread, &clock) != 0 || clock_gettime(clock, &used) != 0) return {};
+    return std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec);
+}
+
+// Without a server the audio thread keeps trying to connect, asleep between tries: in two
+// seconds it uses a small part of one (a thread that spun would use all of it), no stream
+// exists, nothing is filled and nothing plays, whatever startPlayback says.
+TEST(AudioOutputWithoutServer, KeepsTryingAsleepAndNeverFills) {
     setenv("PULSE_SERVER", "unix:/nonexistent", 1);
     startAudioOutput(fillSignal, &signalSource);
-    withOutputLocked([](const OutputInside& output) {
-        EXPECT_FALSE(output.running);
-        EXPECT_EQ(output.mainloop, nullptr) << "the main loop of a failed bring-up was kept";
+    pthread_t thread{};
+    withOutputLocked([&](const OutputInside& output) {
+        EXPECT_TRUE(output.running) << "no audio thread to wait for a server";
+        thread = output.thread;
     });
     EXPECT_FALSE(isPlaying());
     startPlayback();
+    const std::chrono::nanoseconds before = threadCpuTime(thread);
+    std::this_thread::sleep_for(2s);
+    const std::chrono::nanoseconds used = threadCpuTime(thread) - before;
+    EXPECT_LT(used, 200ms) << "the audio thread is busy without a server";
+    withOutputLocked([](const OutputInside& output) {
+        EXPECT_EQ(output.stream, nullptr);
+        EXPECT_FALSE(output.iterationFailed);
+    });
     EXPECT_FALSE(isPlaying());
-    std::this_thread::sleep_for(300ms);
     EXPECT_EQ(signalSource.framesFilled.load(), 0);
+    int64_t frame = 0;
+    EXPECT_FALSE(playedFrame(frame));
+}
+
+// True once the audio thread has brought a stream up.
+bool streamReady() {
+    bool ready = false;
+    withOutputLocked([&](const OutputInside& output) {
+        ready = output.stream != nullptr && pa_stream_get_state(output.stream) == PA_STREAM_READY;
+    });
+    return ready;
 }
 
 // Bytes the server has asked for and the write callback has not written: only a write request
@@ -111,14 +143,7 @@ TEST(AudioOutputWithServer, PlaysTheFilledSignalBitForBit) {
     const char* capturePath = std::getenv("AUDIO_CAPTURE");
     ASSERT_NE(capturePath, nullptr) << "run through tests/e2e/with-sound-server.sh";
     startAudioOutput(fillSignal, &signalSource);
-    bool running = false;
-    withOutputLocked([&](const OutputInside& output) {
-        running = output.running;
-        if (running) {
-            EXPECT_EQ(pa_stream_get_state(output.stream), PA_STREAM_READY);
-        }
-    });
-    ASSERT_TRUE(running);
+    ASSERT_TRUE(waitFor(10s, streamReady)) << "no stream came up";
     EXPECT_FALSE(isPlaying());
     const auto end = std::chrono::steady_clock::now() + 3s;
     while (unansweredRequest() == 0 && std::chrono::steady_clock::now() < end) {

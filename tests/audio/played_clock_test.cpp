@@ -67,7 +67,7 @@ struct Worst {
 
 Worst run(const Trace& trace) {
     PlayedClock clock;
-    resetPlayedClock(clock, rate, trace.reportError);
+    resetPlayedClock(clock, rate, trace.reportError, 0);
     std::vector<Event> events = trace.events;
     std::stable_sort(events.begin(), events.end(),
                      [](const Event& a, const Event& b) { return a.time < b.time; });
@@ -273,7 +273,7 @@ TEST(PlayedClock, FollowsTheSinkOnReportTraces) {
 
 TEST(PlayedClock, KnowsNothingBeforeTheFirstReportAndAfterForgetting) {
     PlayedClock clock;
-    resetPlayedClock(clock, rate, ReportError::late);
+    resetPlayedClock(clock, rate, ReportError::late, 0);
     noteWrittenFrames(clock, 100000);
     int64_t frame = -1;
     EXPECT_FALSE(estimatePlayedFrame(clock, start, frame));
@@ -285,3 +285,24 @@ TEST(PlayedClock, KnowsNothingBeforeTheFirstReportAndAfterForgetting) {
 }
 
 }  // namespace
+
+// A stream that follows another (the server came back) starts at the frames written before it:
+// a line that gives frames of the old stream, as a sink with a long latency first does, reads
+// the new stream's first frame; a report past it reads on from there.
+TEST(PlayedClock, ANewStreamReadsNothingBeforeItsFirstFrame) {
+    PlayedClock clock;
+    resetPlayedClock(clock, rate, ReportError::late, 0);
+    noteWrittenFrames(clock, 300000);
+    noteTimingReport(clock, start, 290000);
+    forgetPlayedClock(clock);
+    constexpr int64_t first = 300000;
+    resetPlayedClock(clock, rate, ReportError::late, first);
+    int64_t frame = -1;
+    EXPECT_FALSE(estimatePlayedFrame(clock, start + 20000, frame));
+    noteWrittenFrames(clock, first + 4410);
+    noteTimingReport(clock, start + 20000, first - 2000);
+    ASSERT_TRUE(estimatePlayedFrame(clock, start + 20000, frame));
+    EXPECT_EQ(frame, first);
+    ASSERT_TRUE(estimatePlayedFrame(clock, start + 70000, frame));
+    EXPECT_EQ(frame, first - 2000 + 2205);
+}

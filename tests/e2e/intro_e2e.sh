@@ -68,7 +68,14 @@ scenario_display_modes() {
   expect_geometry "$window" "$fullscreen_geometry"
   press Escape
   expect_exit_status 0
-  [ ! -s "$e2e_dir/intro.err" ] || fail "intro wrote on standard error: $(cat "$e2e_dir/intro.err")"
+  expect_waiting_line_once
+}
+
+# Without a sound server intro says so once on standard error, whatever it ran meanwhile, and
+# nothing else.
+expect_waiting_line_once() {
+  [ "$(cat "$e2e_dir/intro.err")" = "$waiting_line" ] ||
+    fail "standard error is not the waiting line once: $(cat "$e2e_dir/intro.err")"
 }
 
 # A close request from the window manager (openbox closes the focused window on Alt+F4) ends
@@ -86,7 +93,8 @@ scenario_window_manager_close() {
 }
 
 # Without a sound server the window opens and the frame loop keeps running, but the song never
-# advances, so the show stays in its black opening. Escape still ends with status 0.
+# advances, so the show stays in its black opening; intro says once that it waits for a server.
+# Escape still ends with status 0.
 scenario_silent() {
   start_display
   use_no_sound_server
@@ -102,6 +110,7 @@ scenario_silent() {
   [ "$ticks_after" -gt "$ticks_before" ] || fail "intro used no CPU: the frame loop is not running"
   press Escape
   expect_exit_status 0
+  expect_waiting_line_once
 }
 
 # In a Wayland session intro runs through Xwayland: fullscreen at the size of weston's output,

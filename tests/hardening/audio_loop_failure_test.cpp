@@ -34,24 +34,22 @@ int joinWithin(pthread_t thread, std::chrono::seconds limit) {
     return pthread_timedjoin_np(thread, nullptr, &deadline);
 }
 
-// A failing iteration ends the audio thread instead of spinning with the lock held: the
-// main thread's isPlaying returns at once and answers false, and nothing more is filled.
+// A failing iteration ends the audio thread instead of spinning with the lock held or trying
+// the server again: the main thread's isPlaying returns at once and answers false, the stream
+// is released, and nothing more is filled.
 TEST(AudioLoopFailure, ThreadStopsAndReleasesTheStream) {
     ASSERT_NE(std::getenv("PULSE_SERVER"), nullptr) << "run through with-sound-server.sh";
     std::atomic<int64_t> framesFilled{0};
     startAudioOutput(countFrames, &framesFilled);
-    bool running = false;
-    withOutputLocked([&](const OutputInside& output) { running = output.running; });
-    ASSERT_TRUE(running);
-    startPlayback();
-    // More than the pre-uncork fill: the audio thread answers the server's requests.
-    const int64_t prefilled = framesFilled.load();
-    auto end = std::chrono::steady_clock::now() + 3s;
-    while (framesFilled.load() == prefilled && std::chrono::steady_clock::now() < end) {
+    startPlayback();  // the audio thread fills and uncorks the stream once it is up
+    // A second of frames, ten times the first fill: the audio thread answers the server's
+    // requests.
+    auto end = std::chrono::steady_clock::now() + 10s;
+    while (framesFilled.load() < audioFrameRate && std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(1ms);
     }
     ASSERT_TRUE(isPlaying());
-    ASSERT_GT(framesFilled.load(), prefilled) << "the stream did not start";
+    ASSERT_GE(framesFilled.load(), audioFrameRate) << "the stream did not start";
 
     pthread_t audioThread{};
     withOutputLocked([&](const OutputInside& output) {
@@ -60,7 +58,10 @@ TEST(AudioLoopFailure, ThreadStopsAndReleasesTheStream) {
     });
     ASSERT_EQ(joinWithin(audioThread, 5s), 0) << "the audio thread keeps iterating";
 
-    withOutputLocked([](const OutputInside& output) { EXPECT_TRUE(output.iterationFailed); });
+    withOutputLocked([](const OutputInside& output) {
+        EXPECT_TRUE(output.iterationFailed);
+        EXPECT_EQ(output.stream, nullptr);
+    });
     EXPECT_FALSE(isPlaying());
     const int64_t stoppedAt = framesFilled.load();
     std::this_thread::sleep_for(300ms);

@@ -200,10 +200,12 @@ scenario_hostile_keys() {
   expect_geometry "$window" "$(geometry_after_presses 202)"
   process_ended "$intro_pid" && fail "intro ended on keys that mean nothing to it"
 
-  # A held Escape closes once: intro ends with status 0 and says nothing.
+  # A held Escape closes once: intro ends with status 0 and says nothing but that it waits for
+  # a sound server.
   hold_key Escape 1.5
   expect_exit_status 0
-  [ ! -s "$e2e_dir/intro.err" ] || fail "intro wrote on standard error: $(cat "$e2e_dir/intro.err")"
+  [ "$(cat "$e2e_dir/intro.err")" = "$waiting_line" ] ||
+    fail "intro wrote on standard error: $(cat "$e2e_dir/intro.err")"
 }
 
 # One sample of intro's resources: "RSS_KIB FILES THREADS".

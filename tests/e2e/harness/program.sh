@@ -7,3 +7,7 @@ screen_size="1920 1080"
 window_size="640 480"
 fullscreen_geometry="0 0 $screen_size"
 windowed_geometry="640 300 $window_size"
+# The one line on standard error while no sound server answers, and the one line of a copy
+# that finds another on its display.
+waiting_line="intro: no sound server answers; waiting for one (Escape ends intro)"
+another_copy_line="intro: another copy of intro runs on this display"

@@ -35,10 +35,11 @@ longest_stall_ms() {
 # stream ran dry in a run where the machine held a real-time thread off its CPU for
 # machine_stall_ms or more is run again (run_again_or_skip); otherwise the scenario goes on to
 # judge STATUS itself, so an underrun without such a stall fails it. The counts go to
-# run_underruns and run_stall.
+# run_underruns and run_stall. UNDERRUNS, when given, is the count for servers other than the
+# run's one (harness/server_life.sh).
 rerun_if_the_machine_stalled() {
   local status=$1
-  run_underruns=$(count_underruns)
+  run_underruns=${2:-$(count_underruns)}
   run_stall=$(longest_stall_ms)
   echo "server underruns: $run_underruns, longest machine stall: $run_stall ms"
   if [ "$status" -ne 0 ] && [ "$run_underruns" -gt 0 ] && [ "$run_stall" -ge "$machine_stall_ms" ]; then
