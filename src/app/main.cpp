@@ -74,6 +74,9 @@ int main() {
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
     glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
+    // A passing focus change must not minimise the fullscreen window: GNOME takes the focus
+    // from a session's first window right after it is mapped.
+    glfwWindowHint(GLFW_AUTO_ICONIFY, GLFW_FALSE);
     display.window = createWindow(display);
     if (!display.window) fail("cannot open a window");
     glfwSetKeyCallback(display.window, onGlfwKey);
@@ -92,8 +95,9 @@ int main() {
     // is sampled as late as the picture allows.
     startFramePacer(pacer, display.window, display.videoMode ? display.videoMode->refreshRate : 0);
     while (!glfwWindowShouldClose(display.window)) {
-        const PictureOutlook outlook = awaitRefresh(pacer);
+        const PictureOutlook outlook = awaitRefresh(pacer, display.fullscreen);
         drawShowFrame(show, sampleFrameInputs(display, outlook));
+        notePictureDrawn(pacer, display.width, display.height);
         glfwSwapBuffers(display.window);
         notePictureSwapped(pacer);
         glfwPollEvents();
