@@ -3,6 +3,7 @@
 #define GLFW_EXPOSE_NATIVE_X11
 #include <GLFW/glfw3.h>
 #include <GLFW/glfw3native.h>
+#include <GLES3/gl3.h>
 #include <X11/Xlib-xcb.h>
 #include <poll.h>
 #include <xcb/present.h>
@@ -15,6 +16,9 @@
 #include <cstring>
 #include <ctime>
 
+#include "app/compositing.h"
+#include "monotonic_clock.h"
+
 namespace {
 
 // How long a refresh is waited for while Present answers: a few periods of the slowest display
@@ -22,11 +26,19 @@ namespace {
 // then gets the timer's pace instead, until Present answers again.
 constexpr double tickWaitLimit = 0.1;
 
-double secondsNow() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
+// How often the window's redirection is asked again: a window manager changes it when the
+// window is mapped, enters or leaves fullscreen, or when its own rules say (picom unredirects
+// once a fullscreen window covers the screen). And how soon after a change of fullscreen, for
+// the window manager to have handled the change.
+constexpr double redirectionCheckSeconds = 1.0;
+constexpr double redirectionSettleSeconds = 0.1;
+
+// Once the read-back has told a few delays, a picture is read back once a second: reading a
+// pixel of the picture waits for its drawing to end, which a hardware driver would otherwise
+// overlap with the next picture.
+constexpr double readBackIntervalSeconds = 1.0;
+
+double secondsNow() { return monotonicSeconds(); }
 
 void sleepUntil(double time) {
     timespec until;
@@ -34,25 +46,6 @@ void sleepUntil(double time) {
     until.tv_nsec = static_cast<long>((time - static_cast<double>(until.tv_sec)) * 1e9);
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
     }
-}
-
-// A compositing manager owns the selection _NET_WM_CM_S<screen> (compositing window managers on
-// X, and the window manager a Wayland compositor runs for Xwayland).
-bool screenIsComposited(xcb_connection_t* connection, int screen) {
-    char name[32];
-    std::snprintf(name, sizeof name, "_NET_WM_CM_S%d", screen);
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 1, std::strlen(name), name), nullptr);
-    if (!atom) return false;
-    bool owned = false;
-    if (atom->atom != XCB_NONE) {
-        xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
-            connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
-        owned = owner && owner->owner != XCB_NONE;
-        std::free(owner);
-    }
-    std::free(atom);
-    return owned;
 }
 
 // Asks Present to notify refresh `count` of the window, or its next one when `count` is 0. A
@@ -98,6 +91,27 @@ RefreshTick timerTick(const FramePacer& pacer) {
     return {pacer.lastTick.count, std::max(due, now)};
 }
 
+// Asks again whether the window is redirected, when it is due or the window has just entered or
+// left fullscreen (the window manager may then redirect it, or stop).
+void checkRedirection(FramePacer& pacer, bool fullscreen, double now) {
+    if (fullscreen != pacer.fullscreen) {
+        pacer.fullscreen = fullscreen;
+        pacer.nextCheck = std::min(pacer.nextCheck, now + redirectionSettleSeconds);
+    }
+    if (now < pacer.nextCheck) return;
+    pacer.nextCheck = now + redirectionCheckSeconds;
+    pacer.redirected = windowRedirected(pacer.connection, pacer.desktop, pacer.window);
+    chooseTiming(pacer.presentation, pacer.desktop, pacer.redirected, pacer.readBack != nullptr);
+}
+
+// Whether the next picture's centre is read: while the window is redirected on an X server that
+// composites on itself, for the first few delays and then once a second.
+bool readingBack(const FramePacer& pacer, double now) {
+    if (!pacer.readBack || !pacer.redirected) return false;
+    return pacer.presentation.screenDelays.held < latencyCount ||
+           now - pacer.lastDelayNoted > readBackIntervalSeconds;
+}
+
 // The refresh that follows the last sampling: Present's, waited for up to tickWaitLimit while it
 // answers and only looked for while it is silent, else the timer's.
 RefreshTick nextTick(FramePacer& pacer) {
@@ -123,7 +137,11 @@ void startFramePacer(FramePacer& pacer, GLFWwindow* window, int refreshRate) {
     if (!display) return;
     pacer.connection = XGetXCBConnection(display);
     pacer.window = static_cast<uint32_t>(glfwGetX11Window(window));
-    pacer.presentation.composited = screenIsComposited(pacer.connection, DefaultScreen(display));
+    pacer.desktop = findDesktop(pacer.connection, DefaultScreen(display));
+    if (pacer.desktop.compositor == Compositor::onTheXServer) {
+        pacer.readBack = startScreenReadBack(pacer.window);
+    }
+    pacer.nextCheck = pacer.lastTick.time;
     const xcb_query_extension_reply_t* present =
         xcb_get_extension_data(pacer.connection, &xcb_present_id);
     if (!present || !present->present) return;
@@ -135,9 +153,41 @@ void startFramePacer(FramePacer& pacer, GLFWwindow* window, int refreshRate) {
     askTick(pacer, 0);
 }
 
-PictureOutlook awaitRefresh(FramePacer& pacer) {
+PictureOutlook awaitRefresh(FramePacer& pacer, bool fullscreen) {
     pacer.lastTick = nextTick(pacer);
+    if (pacer.connection) checkRedirection(pacer, fullscreen, pacer.lastTick.time);
+    double delay = 0.0;
+    if (pacer.readBack && takeScreenDelay(*pacer.readBack, delay)) {
+        noteScreenDelay(pacer.presentation, delay);
+        pacer.lastDelayNoted = pacer.lastTick.time;
+    }
     return beginPicture(pacer.presentation, pacer.lastTick, secondsNow());
 }
 
-void notePictureSwapped(FramePacer& pacer) { endPicture(pacer.presentation, secondsNow()); }
+void notePictureDrawn(FramePacer& pacer, int32_t width, int32_t height) {
+    pacer.handOver = false;
+    if (!readingBack(pacer, pacer.lastTick.time) || width <= 0 || height <= 0) {
+        pacer.colourKnown = false;
+        return;
+    }
+    // The window's centre row, counted from the top as the root's rows are.
+    uint8_t rgba[4] = {};
+    glReadPixels(width / 2, height - 1 - height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    const uint32_t colour = uint32_t{rgba[0]} << 16 | uint32_t{rgba[1]} << 8 | rgba[2];
+    // Only a picture that changes what the screen shows there can be seen arriving.
+    pacer.handOver =
+        pacer.colourKnown && colour != pacer.lastColour && readBackIdle(*pacer.readBack);
+    pacer.colourKnown = true;
+    pacer.lastColour = colour;
+    pacer.drawnWidth = width;
+    pacer.drawnHeight = height;
+}
+
+void notePictureSwapped(FramePacer& pacer) {
+    const double swapped = secondsNow();
+    endPicture(pacer.presentation, swapped);
+    if (pacer.handOver) {
+        handOverPicture(*pacer.readBack, pacer.lastColour, swapped, pacer.drawnWidth,
+                        pacer.drawnHeight);
+    }
+}

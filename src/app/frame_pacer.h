@@ -13,7 +13,9 @@
 
 #include <cstdint>
 
+#include "app/compositing.h"
 #include "app/presentation.h"
+#include "app/screen_read_back.h"
 
 struct GLFWwindow;
 struct xcb_connection_t;
@@ -26,18 +28,35 @@ struct FramePacer {
     uint32_t serialAsked = 0;            // the serial of the latest notification asked for
     int32_t missedTicks = 0;             // notifications in a row that did not come in time
     RefreshTick lastTick;                // the latest refresh waited for
-    PresentationState presentation;      // its fallbackPeriod is the timer's period
+    Desktop desktop;                     // who shows the window
+    bool redirected = false;             // a compositor redirects the window, as last asked
+    bool fullscreen = true;              // the window's state when last asked
+    double nextCheck = 0.0;              // when redirection is asked again
+    // Where the X server composites on itself: the screen read back (screen_read_back.h).
+    ScreenReadBack* readBack = nullptr;
+    double lastDelayNoted = 0.0;  // when the read-back last told a delay
+    bool colourKnown = false;     // the last picture's centre was read: lastColour
+    uint32_t lastColour = 0;
+    bool handOver = false;   // the picture being swapped goes to the read-back
+    int32_t drawnWidth = 0;  // its size
+    int32_t drawnHeight = 0;
+    PresentationState presentation;  // its fallbackPeriod is the timer's period
 };
 
-// Finds the window's refresh ticks and whether a compositor draws the screen. `refreshRate` is
-// the video mode's (0 when unknown).
+// Finds the window's refresh ticks and the desktop that shows it. `refreshRate` is the video
+// mode's (0 when unknown).
 void startFramePacer(FramePacer& pacer, GLFWwindow* window, int refreshRate);
 
 // Waits for the display's next refresh after the last picture was sampled (not at all when it
 // has come), notes the last picture's latency, asks for the next refresh and notes now as the
 // sampling moment of the picture about to be drawn. Returns when that picture will be seen and
-// the refresh period.
-PictureOutlook awaitRefresh(FramePacer& pacer);
+// the refresh period. `fullscreen`: the window's state now; whether a compositor redirects the
+// window is asked again soon after it changes, and every second.
+PictureOutlook awaitRefresh(FramePacer& pacer, bool fullscreen);
+
+// The picture sampled at the last awaitRefresh has been drawn at `width` x `height` and is about
+// to be swapped: while the screen is read back, its centre pixel is read.
+void notePictureDrawn(FramePacer& pacer, int32_t width, int32_t height);
 
 // Notes that the picture sampled at the last awaitRefresh has been swapped.
 void notePictureSwapped(FramePacer& pacer);

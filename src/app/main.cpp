@@ -105,6 +105,9 @@ int main() {
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
     glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
+    // A passing focus change must not minimise the fullscreen window: GNOME takes the focus
+    // from a session's first window right after it is mapped.
+    glfwWindowHint(GLFW_AUTO_ICONIFY, GLFW_FALSE);
     display.window = createWindow(display, mode);
     if (!display.window) fail("cannot open a window");
     glfwSetWindowUserPointer(display.window, &program);
@@ -136,8 +139,14 @@ int main() {
     startFramePacer(pacer, display.window, refreshRate);
     HeardClocks heardClocks;
     while (!glfwWindowShouldClose(display.window)) {
+<<<<<<< HEAD
         const PictureOutlook outlook = awaitRefresh(pacer);
         drawShowFrame(program.show, sampleFrameInputs(display, heardClocks, outlook));
+=======
+        const PictureOutlook outlook = awaitRefresh(pacer, display.fullscreen);
+        drawShowFrame(show, sampleFrameInputs(display, outlook));
+        notePictureDrawn(pacer, display.width, display.height);
+>>>>>>> h-desktops
         glfwSwapBuffers(display.window);
         notePictureSwapped(pacer);
         glfwPollEvents();

@@ -1,22 +1,37 @@
 // When a picture reaches the viewer, and how long after its song position was sampled that is
 // (its presentation latency), from what the frame loop can observe: when it sampled, when its
-// swap returned, and the display's refresh ticks. Plain values in, plain values out; the frame
-// loop (frame_pacer.cpp) feeds it.
+// swap returned, the display's refresh ticks, and what the desktop tells of its pictures. Plain
+// values in, plain values out; the frame loop (frame_pacer.cpp) feeds it.
 //
-// Where nobody composites, a swap puts the picture on the screen: it is visible when the swap
-// returns. Where a compositor draws the desktop, the window's new content waits for the
-// compositor's next repaint, and that repaint reaches the screen a refresh later. An X client
-// is not told when either happens (the compositor's frame timings reach X clients only through
-// a window manager protocol that GLFW's windows do not take part in, and Xwayland's refresh
-// ticks are not in phase with the compositor's repaints): the swap's phase against the repaints
-// is unknown, so the picture is taken to be seen half a period after the swap on average, plus
-// the period to the screen.
+// How a picture is timed depends on the desktop (ScreenTiming): where nobody composites the
+// window, a swap puts the picture on the screen. Where a compositor shows it, it waits for the
+// compositor's repaint, and that repaint reaches the screen later: measured where the desktop
+// says when (screen delays noted from outside, noteScreenDelay), else taken from a model of the
+// compositor, in whole refreshes after the refresh the picture was sampled at where the ticks
+// are in step with its output, or half a refresh on average after the swap where they are not.
 //
 // Times are seconds on CLOCK_MONOTONIC.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+
+// The last N values noted, oldest overwritten first.
+template <typename Value, int N>
+struct Ring {
+    std::array<Value, N> values{};
+    int32_t held = 0;  // values noted so far, up to N
+    int32_t next = 0;  // the slot the next value goes to
+
+    void push(Value value) {
+        values[next] = value;
+        next = (next + 1) % N;
+        held = std::min(held + 1, N);
+    }
+    const Value& newest() const { return values[(next + N - 1) % N]; }
+    const Value& oldest() const { return values[(next + N - held) % N]; }
+};
 
 // One refresh of the display: its counter and when it happened.
 struct RefreshTick {
@@ -24,27 +39,27 @@ struct RefreshTick {
     double time = 0.0;
 };
 
-// The refresh period measured over the last ticks: the span of the newest and oldest of them,
+// The refresh period is measured over the last ticks: the span of the newest and oldest of them,
 // divided by the refreshes between them, so that a tick that was not waited for (a slow picture)
 // changes nothing, and a change of refresh rate is followed within a ring's length.
 constexpr int periodTickCount = 8;
-struct RefreshPeriod {
-    std::array<RefreshTick, periodTickCount> ticks{};
-    int32_t held = 0;  // ticks noted so far, up to periodTickCount
-    int32_t next = 0;  // the slot the next tick goes to
-};
 
-// The presentation latencies of the last pictures. The look-ahead is their median, so that one
-// picture held up by the machine (a stall) does not move the next pictures' look-ahead.
+// Latencies and delays are the median of the last few, so that one picture held up by the
+// machine (a stall) does not move the next pictures' look-ahead.
 constexpr int latencyCount = 5;
-struct LatencyHistory {
-    std::array<double, latencyCount> latencies{};
-    int32_t held = 0;
-    int32_t next = 0;
+using LatencyHistory = Ring<double, latencyCount>;
+
+// How the moment a picture reaches the screen is found.
+enum class ScreenTiming {
+    atSwap,         // nobody composites the window: seen when its swap returns
+    afterTick,      // a compositor in step with the ticks: refreshesAfterTick after the sampled one
+    halfAfterSwap,  // a compositor out of phase with the ticks: on average 1.5 refreshes after
+                    // the swap (half a refresh to its repaint, one to the screen)
+    measuredDelays,  // the desktop says when: the median of the screen delays noted
 };
 
-// Refresh periods from a swap to the screen on a composited display.
-constexpr double compositorDelayPeriods = 1.5;
+// Refreshes from a swap to the screen under halfAfterSwap.
+constexpr double halfAfterSwapRefreshes = 1.5;
 
 // Past this the measured latency is no longer believed: the show would run far ahead of the
 // sound (a machine that stalls for seconds).
@@ -56,14 +71,17 @@ constexpr double maxRefreshPeriod = 0.05;
 
 // What the frame loop knows of its display's presentation.
 struct PresentationState {
-    bool composited = false;           // a compositor shows the window at its repaints
+    ScreenTiming timing = ScreenTiming::atSwap;
+    int32_t refreshesAfterTick = 1;    // under afterTick
     double fallbackPeriod = 1 / 60.0;  // the period until the ticks tell it
-    RefreshPeriod period;
+    Ring<RefreshTick, periodTickCount> ticks;
     LatencyHistory latencies;
-    LatencyHistory drawings;   // from sampling to the swap's return, picture by picture
-    double sampled = 0.0;      // the picture in flight: its song position sampled,
-    double swapped = 0.0;      // and its swap returned,
-    bool swapPending = false;  // not yet noted by endPicture
+    LatencyHistory drawings;      // from sampling to the swap's return, picture by picture
+    LatencyHistory screenDelays;  // from the swap's return to the screen, as the desktop tells
+    RefreshTick sampledAt;        // the picture in flight: the refresh it was sampled at,
+    double sampled = 0.0;         // its song position sampled,
+    double swapped = 0.0;         // and its swap returned,
+    bool swapPending = false;     // not yet noted by endPicture
 };
 
 // What the frame loop foresees of a picture it is about to draw.
@@ -76,13 +94,19 @@ struct PictureOutlook {
 // A picture begins: `tick` is the refresh waited for, `sampled` the moment its song position is
 // sampled. Notes the last picture's latency (if it was swapped) and returns when this picture
 // will be seen, `seenIn`: the median of the last latencies, within [0, maxLookAheadSeconds];
-// before any is noted, a composited display's delay, else 0; and `drawnIn`, the median of the
-// last pictures' times from sampling to the swap's return (0 before any).
+// before any is noted, the display's delay for a picture swapped at once; and `drawnIn`, the
+// median of the last pictures' times from sampling to the swap's return (0 before any).
 PictureOutlook beginPicture(PresentationState& state, RefreshTick tick, double sampled);
 
 // The picture's swap returned at `swapped`.
 void endPicture(PresentationState& state, double swapped);
 
+// The desktop told that a picture swapped `delay` seconds earlier reached the screen.
+void noteScreenDelay(PresentationState& state, double delay);
+
 // The refresh period measured from the ticks (at most maxRefreshPeriod), or the fallback until
 // two have been noted.
 double refreshPeriod(const PresentationState& state);
+
+// When a picture sampled at refresh `tick` and swapped at `swapped` reaches the screen.
+double seenTime(const PresentationState& state, RefreshTick tick, double swapped);

@@ -2,9 +2,9 @@
 // value; the estimate reads it and the frames written, each in a single atomic load.
 #include "audio/played_clock.h"
 
-#include <time.h>
-
 #include <algorithm>
+
+#include "monotonic_clock.h"
 
 namespace {
 
@@ -89,8 +89,4 @@ bool estimatePlayedFrame(const PlayedClock& clock, int64_t now, int64_t& frame) 
     return true;
 }
 
-int64_t monotonicMicroseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return int64_t{now.tv_sec} * microsecondsPerSecond + now.tv_nsec / 1000;
-}
+int64_t monotonicMicroseconds() { return monotonicNanoseconds() / 1000; }

@@ -26,7 +26,7 @@ struct RecordedPicture {
 
 struct Timeline {
     std::string name;
-    bool composited;
+    ScreenTiming timing;
     std::vector<RecordedPicture> pictures;
     std::vector<int32_t> unjudged;  // pictures no look-ahead could foresee (a stall)
     double allowedMedianError;      // ms
@@ -106,7 +106,7 @@ std::vector<RecordedPicture> slowedFrom(const std::vector<RecordedPicture>& pict
 // sampling, in ms, for every judged picture.
 std::vector<double> lookAheadErrors(const Timeline& timeline) {
     PresentationState state;
-    state.composited = timeline.composited;
+    state.timing = timeline.timing;
     std::vector<double> errors;
     for (std::size_t i = 0; i < timeline.pictures.size(); ++i) {
         const RecordedPicture& picture = timeline.pictures[i];
@@ -125,12 +125,12 @@ TEST(Presentation, LookAheadIsWhenThePictureIsSeen) {
     std::vector<int32_t> afterTheChange;
     for (int32_t i = 16; i < 24; ++i) afterTheChange.push_back(i);
     const std::vector<Timeline> timelines = {
-        {"a bare server", false, bareServer, {}, 2.0, 10.0},
-        {"a 60 Hz compositor", true, compositor, {}, 5.0, 12.0},
-        {"a stall", false, stall, {5}, 3.0, 10.0},
+        {"a bare server", ScreenTiming::atSwap, bareServer, {}, 2.0, 10.0},
+        {"a 60 Hz compositor", ScreenTiming::halfAfterSwap, compositor, {}, 5.0, 12.0},
+        {"a stall", ScreenTiming::atSwap, stall, {5}, 3.0, 10.0},
         // The period is measured over 8 refreshes: the pictures of the change are not judged.
-        {"a refresh rate change to 30 Hz", true, slowedFrom(compositor, 16), afterTheChange, 10.0,
-         24.0},
+        {"a refresh rate change to 30 Hz", ScreenTiming::halfAfterSwap, slowedFrom(compositor, 16),
+         afterTheChange, 10.0, 24.0},
     };
     for (const Timeline& timeline : timelines) {
         SCOPED_TRACE(timeline.name);

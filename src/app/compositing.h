@@ -1,0 +1,39 @@
+// Who shows intro's window, asked of the X server: whether a compositor redirects it at all,
+// and which desktop composites. The selection a compositing manager owns (_NET_WM_CM_S<n>)
+// says only that one runs: GNOME on Xorg and picom unredirect a fullscreen window that asks to
+// bypass the compositor (GLFW's fullscreen windows do), and the picture is then on the screen at
+// its swap. Composite's NameWindowPixmap answers for the window's top-level frame: a Match error
+// when it is not redirected. Main thread, on GLFW's X connection.
+#pragma once
+
+#include <cstdint>
+
+#include "app/presentation.h"
+
+struct xcb_connection_t;
+
+// The desktop around the window, as far as its timing depends on it.
+enum class Compositor {
+    none,                // no compositing manager
+    onTheXServer,        // a compositing window manager of this X server (xfwm4, picom, mutter)
+    xwaylandInStep,      // a Wayland compositor whose output is in step with Xwayland's ticks
+    xwaylandOutOfPhase,  // a Wayland compositor whose output is not (weston, mutter)
+};
+
+struct Desktop {
+    Compositor compositor = Compositor::none;
+    int32_t refreshesAfterTick = 1;   // xwaylandInStep: from the sampled refresh to the screen
+    bool speaksFrameTimings = false;  // the window manager lists _NET_WM_FRAME_TIMINGS
+    bool composite = false;           // the server has the Composite extension
+};
+
+// Asks the X server which desktop shows `screen`.
+Desktop findDesktop(xcb_connection_t* connection, int screen);
+
+// Whether a compositor redirects `window` (its top-level frame) now: false where the server has
+// no Composite extension or the window is gone.
+bool windowRedirected(xcb_connection_t* connection, const Desktop& desktop, uint32_t window);
+
+// How pictures are timed on `desktop` while the window is `redirected` or not; `measured`: the
+// frame loop has a source that tells when pictures reach the screen.
+void chooseTiming(PresentationState& state, const Desktop& desktop, bool redirected, bool measured);
