@@ -139,14 +139,9 @@ int main() {
     startFramePacer(pacer, display.window, refreshRate);
     HeardClocks heardClocks;
     while (!glfwWindowShouldClose(display.window)) {
-<<<<<<< HEAD
-        const PictureOutlook outlook = awaitRefresh(pacer);
-        drawShowFrame(program.show, sampleFrameInputs(display, heardClocks, outlook));
-=======
         const PictureOutlook outlook = awaitRefresh(pacer, display.fullscreen);
-        drawShowFrame(show, sampleFrameInputs(display, outlook));
-        notePictureDrawn(pacer, display.width, display.height);
->>>>>>> h-desktops
+        drawShowFrame(program.show, sampleFrameInputs(display, heardClocks, outlook));
+        notePictureDrawn(pacer, display.screen.width, display.screen.height);
         glfwSwapBuffers(display.window);
         notePictureSwapped(pacer);
         glfwPollEvents();
