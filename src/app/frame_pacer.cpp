@@ -108,7 +108,7 @@ void checkRedirection(FramePacer& pacer, bool fullscreen, double now) {
 // composites on itself, for the first few delays and then once a second.
 bool readingBack(const FramePacer& pacer, double now) {
     if (!pacer.readBack || !pacer.redirected) return false;
-    return pacer.presentation.screenDelays.held < latencyCount ||
+    return pacer.presentation.screenDelays.count < latencyCount ||
            now - pacer.lastDelayNoted > readBackIntervalSeconds;
 }
 

@@ -5,15 +5,16 @@
 namespace {
 
 double median(const LatencyHistory& history) {
-    std::array<double, latencyCount> sorted = history.values;
-    const auto end = sorted.begin() + history.held;
-    const auto middle = sorted.begin() + history.held / 2;
+    std::array<double, latencyCount> sorted{};
+    for (int i = 0; i < history.count; ++i) sorted[i] = ringAt(history, i);
+    const auto end = sorted.begin() + history.count;
+    const auto middle = sorted.begin() + history.count / 2;
     std::nth_element(sorted.begin(), middle, end);
     return *middle;
 }
 
 double clampedMedian(const LatencyHistory& history) {
-    if (history.held == 0) return 0.0;
+    if (history.count == 0) return 0.0;
     return std::clamp(median(history), 0.0, maxLookAheadSeconds);
 }
 
@@ -21,9 +22,9 @@ double clampedMedian(const LatencyHistory& history) {
 
 double refreshPeriod(const PresentationState& state) {
     const Ring<RefreshTick, periodTickCount>& ticks = state.ticks;
-    if (ticks.held < 2) return state.fallbackPeriod;
-    const RefreshTick& last = ticks.newest();
-    const RefreshTick& first = ticks.oldest();
+    if (ticks.count < 2) return state.fallbackPeriod;
+    const RefreshTick& last = ringAt(ticks, ticks.count - 1);
+    const RefreshTick& first = ringAt(ticks, 0);
     const double measured =
         (last.time - first.time) / static_cast<double>(last.count - first.count);
     return std::min(measured, maxRefreshPeriod);
@@ -44,22 +45,24 @@ double seenTime(const PresentationState& state, RefreshTick tick, double swapped
             return swapped + halfAfterSwapRefreshes * period;
         case ScreenTiming::measuredDelays:
             // Until the desktop has told, a picture is taken to wait one refresh.
-            return swapped + (state.screenDelays.held > 0 ? median(state.screenDelays) : period);
+            return swapped + (state.screenDelays.count > 0 ? median(state.screenDelays) : period);
     }
     return swapped;
 }
 
 PictureOutlook beginPicture(PresentationState& state, RefreshTick tick, double sampled) {
-    if (state.ticks.held == 0 || tick.count > state.ticks.newest().count) state.ticks.push(tick);
+    const Ring<RefreshTick, periodTickCount>& ticks = state.ticks;
+    if (ticks.count == 0 || tick.count > ringAt(ticks, ticks.count - 1).count)
+        pushToRing(state.ticks, tick);
     if (state.swapPending) {
-        state.latencies.push(seenTime(state, state.sampledAt, state.swapped) - state.sampled);
-        state.drawings.push(state.swapped - state.sampled);
+        pushToRing(state.latencies, seenTime(state, state.sampledAt, state.swapped) - state.sampled);
+        pushToRing(state.drawings, state.swapped - state.sampled);
     }
     state.swapPending = false;
     state.sampledAt = tick;
     state.sampled = sampled;
     const double seenIn =
-        state.latencies.held > 0
+        state.latencies.count > 0
             ? clampedMedian(state.latencies)
             : std::clamp(seenTime(state, tick, sampled) - sampled, 0.0, maxLookAheadSeconds);
     return {seenIn, clampedMedian(state.drawings), refreshPeriod(state)};
@@ -71,5 +74,5 @@ void endPicture(PresentationState& state, double swapped) {
 }
 
 void noteScreenDelay(PresentationState& state, double delay) {
-    state.screenDelays.push(std::clamp(delay, 0.0, maxLookAheadSeconds));
+    pushToRing(state.screenDelays, std::clamp(delay, 0.0, maxLookAheadSeconds));
 }

@@ -17,21 +17,7 @@
 #include <array>
 #include <cstdint>
 
-// The last N values noted, oldest overwritten first.
-template <typename Value, int N>
-struct Ring {
-    std::array<Value, N> values{};
-    int32_t held = 0;  // values noted so far, up to N
-    int32_t next = 0;  // the slot the next value goes to
-
-    void push(Value value) {
-        values[next] = value;
-        next = (next + 1) % N;
-        held = std::min(held + 1, N);
-    }
-    const Value& newest() const { return values[(next + N - 1) % N]; }
-    const Value& oldest() const { return values[(next + N - held) % N]; }
-};
+#include "base/ring.h"
 
 // One refresh of the display: its counter and when it happened.
 struct RefreshTick {
