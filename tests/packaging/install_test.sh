@@ -32,9 +32,16 @@ mark=/var/lib/intro-package-install-test
 apt=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -y)
 
 installed() { dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null | grep -qvx 'not-installed'; }
+# Purges those of the packages that dpkg knows (apt refuses a name it has never seen).
 purge_ours() {
-  "${apt[@]}" purge "${packages[@]}" >"$scratch/purge.log" 2>&1 \
-    || { cat "$scratch/purge.log" >&2; return 1; }
+  local package present=()
+  for package in "${packages[@]}"; do
+    if installed "$package"; then present+=("$package"); fi
+  done
+  if [ ${#present[@]} -gt 0 ]; then
+    "${apt[@]}" purge "${present[@]}" >"$scratch/purge.log" 2>&1 \
+      || { cat "$scratch/purge.log" >&2; return 1; }
+  fi
   rm -f "$mark"
 }
 scratch=$(mktemp -d)
