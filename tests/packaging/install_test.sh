@@ -28,6 +28,7 @@ dpkg-query -W -f='${db:Status-Status}' manpages 2>/dev/null | grep -qx installed
   || fail "manpages is not installed (scripts/install-deps test installs it)"
 [ -f /usr/share/man/man6/intro.6.gz ] || fail "manpages' intro(6) is not there"
 
+mkdir -p /run/lock
 exec {lock}>/run/lock/intro-package-install-test.lock
 flock -w 900 "$lock" || fail "another install test held the lock for 15 minutes"
 mark=/var/lib/intro-package-install-test
