@@ -2,7 +2,7 @@
 # Debian changelog, newest first: each entry's version, its date (from the trailer line) and
 # its items as the release's description; and the <categories> of the desktop entry's
 # Categories key. The changelog and the desktop entry stay the one place each is written down.
-#   cmake -DCHANGELOG=packaging/changelog -DDESKTOP_ENTRY=X.desktop
+#   cmake -DCHANGELOG=debian/changelog -DDESKTOP_ENTRY=X.desktop
 #         -DTEMPLATE=X.metainfo.xml.in -DOUTPUT=X.metainfo.xml
 #         -DSCREENSHOT_BASE_URL=URL -P MetainfoReleases.cmake
 # The template holds @RELEASES@, @CATEGORIES@ and @SCREENSHOT_BASE_URL@ where they go.

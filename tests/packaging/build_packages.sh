@@ -4,7 +4,7 @@
 # (the packaging tests share this one build).
 #   build_packages.sh SOURCE_DIR OUT_DIR [DEB_ARCH]
 # Without DEB_ARCH: the source package and the binaries of this machine's architecture, with
-# the build's own tests (dh_auto_test). With a foreign DEB_ARCH (arm64): its binaries only,
+# the build's own tests (dh_auto_test). With a foreign DEB_ARCH (arm64): the binary packages only,
 # cross-built without the tests (they run under qemu in the cross build already).
 # Leaves OUT_DIR/build/ (the .dsc, .debs, .buildinfo, .changes and build.log) and OUT_DIR/root
 # (every binary package's files, as dpkg -x lays them out). The build must be -Wall -Wextra
@@ -23,7 +23,7 @@ mkdir -p "$out/build"
 copy_source_tree "$source_dir" "$out/build/intro"
 options=(-us -uc)
 if [ "$arch" != "$(dpkg --print-architecture)" ]; then
-  options+=(-B "-a$arch" -Pcross,nocheck)
+  options+=(-b "-a$arch" -Pcross,nocheck)
   export DEB_BUILD_OPTIONS="nocheck ${DEB_BUILD_OPTIONS:-}"
 fi
 echo "dpkg-buildpackage ${options[*]} in $out/build/intro"

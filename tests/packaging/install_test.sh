@@ -2,11 +2,12 @@
 # The packages installed on this machine as a user installs them, beside Debian's manpages
 # (which ships intro(6)): `apt-get install ./intro_*.deb ./intro-autostart_*.deb`, then the
 # installed program run through its menu entry (desktop_e2e.sh on /) and by the autopkgtest's
-# command (debian/tests), and started at log-in by the installed autostart entry; `man
+# command (debian/tests), and started at log-in by the installed autostart entry; the
+# installed icons read pixel for pixel (ICONS_TEST, package_icons_test); `man
 # 6quillpad intro` finds its page and `man 6 intro` still manpages'; then `apt-get purge`.
 # Every file of every other package must be as it was: `dpkg -V` says the same before and after,
 # and nothing of the packages is left.
-#   install_test.sh SOURCE_DIR PACKAGES_DIR     (PACKAGES_DIR: build_packages.sh's)
+#   install_test.sh SOURCE_DIR PACKAGES_DIR ICONS_TEST     (PACKAGES_DIR: build_packages.sh's)
 # It changes the machine, so: one run at a time on the machine (a lock that other checkouts'
 # runs share too); it never touches an intro that something else installed (it skips, exit
 # 77); and it removes what it installed on every way out, or, if it was killed, at its next run
@@ -14,6 +15,7 @@
 set -euo pipefail
 source_dir=$(cd "$1" && pwd)
 build=$(cd "$2" && pwd)/build
+icons_test=$3
 here=$(cd "$(dirname "$0")" && pwd)
 fail() { echo "FAIL: $*" >&2; exit 1; }
 skip() { echo "SKIP: $*"; exit 77; }
@@ -26,15 +28,23 @@ dpkg-query -W -f='${db:Status-Status}' manpages 2>/dev/null | grep -qx installed
   || fail "manpages is not installed (scripts/install-deps test installs it)"
 [ -f /usr/share/man/man6/intro.6.gz ] || fail "manpages' intro(6) is not there"
 
+mkdir -p /run/lock
 exec {lock}>/run/lock/intro-package-install-test.lock
 flock -w 900 "$lock" || fail "another install test held the lock for 15 minutes"
 mark=/var/lib/intro-package-install-test
 apt=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -y)
 
 installed() { dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null | grep -qvx 'not-installed'; }
+# Purges those of the packages that dpkg knows (apt refuses a name it has never seen).
 purge_ours() {
-  "${apt[@]}" purge "${packages[@]}" >"$scratch/purge.log" 2>&1 \
-    || { cat "$scratch/purge.log" >&2; return 1; }
+  local package present=()
+  for package in "${packages[@]}"; do
+    if installed "$package"; then present+=("$package"); fi
+  done
+  if [ ${#present[@]} -gt 0 ]; then
+    "${apt[@]}" purge "${present[@]}" >"$scratch/purge.log" 2>&1 \
+      || { cat "$scratch/purge.log" >&2; return 1; }
+  fi
   rm -f "$mark"
 }
 scratch=$(mktemp -d)
@@ -76,6 +86,7 @@ mkdir -m 700 "$scratch/home"
 started=$(env -u XDG_CONFIG_DIRS -u XDG_CONFIG_HOME HOME="$scratch/home" \
   dex --autostart --environment GNOME --dry-run 2>&1 | grep -cx 'Executing command: intro' || true)
 [ "$started" = 1 ] || fail "dex --autostart would start intro $started times, not once"
+INTRO_PACKAGE_ROOT=/ "$icons_test" --gtest_brief=1 || fail "the installed icons are not their drawings"
 bash "$here/desktop_e2e.sh" / menu_entry
 (cd "$source_dir" && xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" debian/tests/installed-show)
 
