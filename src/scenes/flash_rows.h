@@ -4,6 +4,5 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 
-constexpr std::array<int32_t, 4> openingFlashRows = {56, 58, 60, 62};
+constexpr std::array openingFlashRows{56, 58, 60, 62};

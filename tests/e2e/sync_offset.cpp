@@ -19,9 +19,9 @@
 // middle of that interval, with half its width as the error. The screen is found on its own,
 // without looking at the sound: after it has gone black, the opening changes its colour once on
 // each hit, and the next change is the main scene's first frame. So the first changes after black,
-// one a hit, are the flashes and the next one the entry, paired in order with the hits and the
-// entry as heard. A flash shown twice, one too many or one missing shifts every pairing after it
-// and shows as offsets far off the targets.
+// one for each hit, are the flashes and the next one the entry, paired in order with the hits and
+// the entry as heard. A flash shown twice, one too many or one missing shifts every pairing after
+// it and shows as offsets far off the targets.
 //
 // Prints each moment, shown - heard, and a summary line "median MS worst MS error MS" (median of
 // the signed offsets, the largest magnitude, and the largest error of one moment, shown and

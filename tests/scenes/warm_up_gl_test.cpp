@@ -102,7 +102,9 @@ TEST(WarmUp, OpeningDrawsEveryStateTheMainSceneDrawsWith) {
 
     notedDraws = &opening;
     float time = 0.0f;
-    for (int32_t row = 0; row < 64; ++row) drawFrame(time += 0.08f, 0, row);
+    drawFrame(time, 0, 0);
+    EXPECT_TRUE(opening.empty()) << "the first frame, shown as soon as it can, draws nothing ahead";
+    for (int32_t row = 1; row < 64; ++row) drawFrame(time += 0.08f, 0, row);
     EXPECT_FALSE(opening.empty());
 
     // The entry, the badge's rise, and the first page sliding in until it rests.
