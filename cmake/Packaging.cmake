@@ -127,7 +127,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps). The list is what dpkg-shlibdeps gives for both the amd64 and the arm64
 # binary; tests/packaging checks that it names the package of every library the binary loads.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 4.4), libglfw3 (>= 3.2), libgles2, libpulse0 (>= 0.99.1), libx11-xcb1 (>= 2:1.8.4), libxcb-present0, libxcb1 (>= 1.9.2)")
+  "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 4.4), libglfw3 (>= 3.2), libgles2, libpulse0 (>= 0.99.1), libx11-6, libx11-xcb1 (>= 2:1.8.4), libxcb-present0, libxcb-randr0, libxcb1 (>= 1.9.2)")
 # The package carries the program without its debug information (the build keeps it).
 set(CPACK_STRIP_FILES ON)
 
