@@ -114,7 +114,7 @@ int main() {
     glfwSetKeyCallback(display.window, onGlfwKey);
     glfwSetFramebufferSizeCallback(display.window, onGlfwFramebufferSize);
     glfwMakeContextCurrent(display.window);
-    // Unplugging that monitor frees it and its mode: the display state must follow. Events
+    // Unplugging that monitor frees it: the display state must follow. Events
     // arrive only in glfwPollEvents, so none is missed by setting this after the window.
     glfwSetMonitorCallback(onGlfwMonitor);
 

@@ -21,8 +21,16 @@ void onVideoModeChange(DisplayState& display) {
         const GLFWvidmode mode = *current;
         const XErrorTrap trap = trapXErrors();
         if (display.fullscreen) {
-            glfwSetWindowMonitor(display.window, display.monitor, 0, 0, mode.width, mode.height,
-                                 mode.refreshRate);
+            int width = 0, height = 0;
+            glfwGetWindowSize(display.window, &width, &height);
+            if (width != mode.width || height != mode.height) {
+                // Off the monitor and on again: a window manager that keeps a fullscreen window
+                // at the old mode's size (weston's) sizes it anew as it enters fullscreen.
+                glfwSetWindowMonitor(display.window, nullptr, 0, 0, mode.width, mode.height,
+                                     GLFW_DONT_CARE);
+                glfwSetWindowMonitor(display.window, display.monitor, 0, 0, mode.width, mode.height,
+                                     mode.refreshRate);
+            }
         } else {
             int monitorX = 0, monitorY = 0, x = 0, y = 0, width = 0, height = 0;
             glfwGetMonitorPos(display.monitor, &monitorX, &monitorY);

@@ -13,8 +13,9 @@ struct GLFWmonitor;
 void onMonitorChange(DisplayState& display, GLFWmonitor* monitor, int event);
 
 // The screen's configuration changed (a RandR notification: GLFW reports none for a mode
-// change). Fullscreen, the window is set on its monitor again at the monitor's current mode, so
-// that it covers the mode whether or not a window manager resizes it; windowed, the window moves
+// change). Fullscreen, a window that does not cover the monitor's current mode leaves the
+// monitor and goes fullscreen on it again at that mode, so that it covers the mode whether or
+// not a window manager resizes it; windowed, the window moves
 // only when it no longer lies wholly on the monitor, and then to its centre. Then the drawing
 // size follows the framebuffer.
 void onVideoModeChange(DisplayState& display);

@@ -3,9 +3,10 @@
 # at log-in: the fullscreen window covers each new mode and the next pictures are drawn at its
 # size (the logo whole at the top centre, the badge in its corner, at the scale of that size);
 # F11 twice after a change goes to the window and back to the current mode; Escape ends with 0.
-#   mode_change_e2e.sh bare|window_manager|tiling
+#   mode_change_e2e.sh bare|window_manager|tiling|weston
 # bare: Xvfb alone; window_manager: under openbox; tiling: sway nested in Xvfb, intro through its
-# Xwayland, the output's mode set by sway (harness/tiling.sh).
+# Xwayland, the output's mode set by sway (harness/tiling.sh); weston: the Wayland session of
+# harness/wayland.sh, whose output takes the size of weston's window on the Xvfb display.
 # Environment: INTRO, LOGO_BMP, BADGE_BMP.
 set -euo pipefail
 harness=$(cd "$(dirname "$0")" && pwd)/harness
@@ -89,19 +90,33 @@ scale_of() {
   echo $((scale < 1 ? 1 : scale))
 }
 
-# True when WINDOW, whatever size sway gave it, shows the overlays of a picture of that size.
+# True when WINDOW, whatever size the compositor gave it, shows the overlays of a picture of that
+# size. A window the compositor placed partly off its output (weston places windows itself, now
+# and then past an edge) cannot be read back whole: there its size is what is held.
 window_picture_fills() {
-  local w h
-  read -r _ _ w h < <(window_geometry "$1")
+  local x y w h
+  read -r x y w h < <(window_geometry "$1")
+  if [ "$x" -lt 0 ] || [ "$y" -lt 0 ] || ! window_on_screen "$1" $(xdotool getdisplaygeometry); then
+    overlays_seen="placed partly off the output at $x $y, size $w x $h"
+    [ "$w $h" = "640 480" ]
+    return
+  fi
   overlays_in_place "$1" "$w" "$h" "$(scale_of "$w" "$h")"
 }
 
-# Under sway: each output mode in turn, the fullscreen window covering it; F11 twice after each
-# change, the windowed picture drawn at the size sway gives the window (tiled or floating).
-scenario_tiling() {
-  start_display
-  start_sound_server
-  start_tiling_session
+# weston's output follows the size of its window on the Xvfb display.
+set_weston_output_mode() {
+  local seat_window
+  seat_window=$(DISPLAY=$wayland_seat_display xdotool search --class '^Weston Compositor$' | head -n 1)
+  DISPLAY=$wayland_seat_display xdotool windowsize "$seat_window" "$1" "$2" ||
+    fail "cannot resize weston's window to $1 x $2"
+}
+
+# Under a Wayland compositor (sway, tiled; weston, which places a window itself): each output
+# mode in turn, set by SET_MODE W H, the fullscreen window covering it; F11 twice after each
+# change, the windowed picture drawn at the size the compositor gives the window.
+scenario_compositor() {
+  local set_mode=$1
   start_intro
   local window
   window=$(intro_window)
@@ -109,13 +124,13 @@ scenario_tiling() {
   local mode w h scale
   for mode in "${modes[@]}"; do
     read -r w h scale <<<"$mode"
-    set_output_mode "$w" "$h"
+    "$set_mode" "$w" "$h"
     expect_fullscreen_at "$window" "$w" "$h" "$scale"
     press_on_seat F11
     wait_until 5 eval '! window_fullscreen "$window"' || fail "F11 at $w x $h left the window fullscreen"
     wait_until 10 window_picture_fills "$window" ||
       fail "after F11 at $w x $h the picture does not fill the window: $overlays_seen"
-    echo "windowed at $w x $h, sway gave the window: $(window_geometry "$window")"
+    echo "windowed at $w x $h, the window is: $(window_geometry "$window")"
     press_on_seat F11
     wait_until 5 window_fullscreen "$window" || fail "F11 at $w x $h did not go fullscreen again"
     expect_fullscreen_at "$window" "$w" "$h" "$scale"
@@ -127,7 +142,18 @@ scenario_tiling() {
 case "${1:-}" in
   bare) scenario_x_screen ;;
   window_manager) scenario_x_screen window_manager ;;
-  tiling) scenario_tiling ;;
-  *) echo "usage: mode_change_e2e.sh bare|window_manager|tiling" >&2; exit 2 ;;
+  tiling)
+    start_display
+    start_sound_server
+    start_tiling_session
+    scenario_compositor set_output_mode
+    ;;
+  weston)
+    start_display
+    start_sound_server
+    start_wayland_session
+    scenario_compositor set_weston_output_mode
+    ;;
+  *) echo "usage: mode_change_e2e.sh bare|window_manager|tiling|weston" >&2; exit 2 ;;
 esac
 echo "PASS: $1"
