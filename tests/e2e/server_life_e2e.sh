@@ -191,7 +191,10 @@ scenario_hung() {
   echo "frames presented: $(cut -d ' ' -f 1 "$e2e_dir/swaps"), Escape ended intro in ${ended_ms} ms"
   expect_no_sanitizer_report
   [ "$intro_status" -eq 0 ] || fail "intro ended with status $intro_status"
-  [ "$ended_ms" -le 1000 ] || fail "Escape took ${ended_ms} ms to end intro"
+  # A sanitizer's own work at exit (TSan: about a second) is no part of the program's answer.
+  local limit_ms=1000
+  if ldd "$INTRO" | grep -qE 'lib(a|t)san'; then limit_ms=5000; fi
+  [ "$ended_ms" -le "$limit_ms" ] || fail "Escape took ${ended_ms} ms to end intro"
   signal_server_instance CONT
 }
 
