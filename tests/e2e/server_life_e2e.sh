@@ -124,7 +124,8 @@ scenario_restart() {
   sleep 2
   local returned back_ms watch_pid=""
   if [ "$seconds" -lt 4 ]; then
-    "$SCREEN_WATCH" 960 540 10 >"$e2e_dir/changes" &
+    # A tool, not the program: a sanitizer build's leak check of it at exit is beside the point.
+    ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" "$SCREEN_WATCH" 960 540 10 >"$e2e_dir/changes" &
     watch_pid=$!
     e2e_pids+=($!)
   fi
