@@ -13,6 +13,10 @@
 
 namespace {
 
+// The claim's connection, open for the process's life: the selection lasts as long as it does.
+// Never read again; `used` keeps it, and so the connection stays reachable as it is meant to.
+[[gnu::used]] Display* claimConnection = nullptr;
+
 // A timestamp of the server's own clock, as a selection's owner must give.
 Time serverTime(Display* display, Window window) {
     XSelectInput(display, window, PropertyChangeMask);
@@ -38,8 +42,8 @@ void announceOwner(Display* display, Window root, Atom selection, Window owner, 
 }  // namespace
 
 bool claimDisplay() {
-    // A connection of its own, kept open for the process's life: the selection lasts as long
-    // as it does. Its events are never read; GLFW's connection never sees the selection.
+    // A connection of its own (claimConnection); its events are never read, and GLFW's
+    // connection never sees the selection.
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) return true;
     const int screen = DefaultScreen(display);
@@ -62,5 +66,6 @@ bool claimDisplay() {
     }
     announceOwner(display, root, selection, owner, time);
     XFlush(display);
+    claimConnection = display;
     return true;
 }

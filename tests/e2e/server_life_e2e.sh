@@ -124,7 +124,8 @@ scenario_restart() {
   sleep 2
   local returned back_ms watch_pid=""
   if [ "$seconds" -lt 4 ]; then
-    "$SCREEN_WATCH" 960 540 10 >"$e2e_dir/changes" &
+    # A tool, not the program: a sanitizer build's leak check of it at exit is beside the point.
+    ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" "$SCREEN_WATCH" 960 540 10 >"$e2e_dir/changes" &
     watch_pid=$!
     e2e_pids+=($!)
   fi
@@ -166,8 +167,8 @@ logo_shown() {
 }
 
 # A sound server stopped before intro starts: it accepts the connection and never answers.
-# intro presents frames, goes on presenting them, and Escape ends it with status 0 within a second, the server still
-# stopped.
+# intro presents frames, goes on presenting them, says within its attempt's bound that it waits
+# for a server, and Escape ends it with status 0 within a second, the server still stopped.
 scenario_hung() {
   start_display
   start_server_instance hung
@@ -181,6 +182,9 @@ scenario_hung() {
   sleep 1
   [ "$(cut -d ' ' -f 1 "$e2e_dir/swaps")" -gt "$first_count" ] ||
     fail "the frame loop stopped while the server hangs"
+  # A server that does not answer is none: intro says that it waits.
+  wait_until 5 grep -qxF "$waiting_line" "$e2e_dir/intro.err" ||
+    fail "intro did not say that it waits while the server hangs"
   press Escape
   local pressed=$(now_ms) ended_ms
   wait_for_intro_exit 10
@@ -188,7 +192,10 @@ scenario_hung() {
   echo "frames presented: $(cut -d ' ' -f 1 "$e2e_dir/swaps"), Escape ended intro in ${ended_ms} ms"
   expect_no_sanitizer_report
   [ "$intro_status" -eq 0 ] || fail "intro ended with status $intro_status"
-  [ "$ended_ms" -le 1000 ] || fail "Escape took ${ended_ms} ms to end intro"
+  # A sanitizer's own work at exit (TSan: about a second) is no part of the program's answer.
+  local limit_ms=1000
+  if ldd "$INTRO" | grep -qE 'lib(a|t)san'; then limit_ms=5000; fi
+  [ "$ended_ms" -le "$limit_ms" ] || fail "Escape took ${ended_ms} ms to end intro"
   signal_server_instance CONT
 }
 
@@ -257,21 +264,46 @@ expect_copy_ended() {
   [ ! -s "$e2e_dir/copy-$1.out" ] || fail "copy $1 wrote on standard output"
 }
 
+# Live heap bytes of intro now, from the heap count preloaded into it (HEAP_COUNT,
+# tests/hardening/heap_count.cpp): the median of three samples a fifth of a second apart.
+live_heap_bytes() {
+  local i taken
+  for i in 1 2 3; do
+    taken=$(grep -c '^live_bytes ' "$e2e_dir/heap.txt" 2>/dev/null || true)
+    kill -USR1 "$intro_pid" 2>/dev/null || fail "intro ended while playing"
+    wait_until 10 heap_samples_reach $((taken + 1)) || fail "intro's heap count did not answer"
+    sleep 0.2
+  done
+  grep '^live_bytes ' "$e2e_dir/heap.txt" | tail -n 3 | awk '{ print $2 }' | sort -n | sed -n 2p
+}
+heap_samples_reach() {
+  [ "$(grep -c '^live_bytes ' "$e2e_dir/heap.txt" 2>/dev/null || true)" -ge "$1" ]
+}
+
 # COUNT restarts of the server (SIGKILL, 1 s away) in one run: after each the sound comes back
 # and the song goes on from where the player had got to (found in the reference after the last
-# server's frames); intro's threads and open files are the same after every return, and its
-# resident memory stays within rss_slack_kib of the level after the first return.
+# server's frames); intro's threads and open files are the same after every return, its
+# resident memory stays within rss_slack_kib of the level after the first return, and, with
+# HEAP_COUNT, its live heap within heap_slack_bytes of it (the driver keeps a vertex buffer as
+# large as the largest text page drawn so far, which grows once by 76,488 bytes while the main
+# scene plays, hardening.live_heap).
 rss_slack_kib=2048
+heap_slack_bytes=$((96 * 1024))
 scenario_restarts() {
-  local count=$1 i name last_end=0 found resumed
+  local count=$1 i name last_end=0 found resumed heap=0
   start_display
   render_reference $((count * 4 + 20))
   use_server_link
   start_server_instance server-0
   start_stall_watch
-  start_intro raised
+  if [ -f "${HEAP_COUNT:-}" ]; then
+    : >"$e2e_dir/heap.txt"
+    LD_PRELOAD=$HEAP_COUNT HEAP_COUNT_OUT=$e2e_dir/heap.txt start_intro raised
+  else
+    start_intro raised
+  fi
   intro_window >/dev/null
-  echo "return threads files rss_kib"
+  echo "return threads files rss_kib live_heap_bytes"
   : >"$e2e_dir/samples.txt"
   for ((i = 0; i <= count; i++)); do
     name=server-$i
@@ -287,18 +319,20 @@ scenario_restarts() {
     resumed=${found% *}
     [ "$resumed" -ge "$last_end" ] && [ $((resumed - last_end)) -le "$lost_frames_limit" ] ||
       fail "server $i resumed at frame $resumed, the last one ended at $last_end"
+    if [ -f "${HEAP_COUNT:-}" ]; then heap=$(live_heap_bytes); fi
     echo "$i $(proc_status "$intro_pid" Threads) $(find "/proc/$intro_pid/fd" -mindepth 1 | wc -l)" \
-      "$(proc_status "$intro_pid" VmRSS)" | tee -a "$e2e_dir/samples.txt"
+      "$(proc_status "$intro_pid" VmRSS) $heap" | tee -a "$e2e_dir/samples.txt"
     [ "$i" -lt "$count" ] || break
     stop_server_instance KILL
     last_end=$(found_in_reference "$name" | awk '{ print $1 + $2 }')
     sleep 1
   done
-  awk -v slack="$rss_slack_kib" '
-    NR == 2 { threads = $2; files = $3; rss = $4 }
+  awk -v slack="$rss_slack_kib" -v heapSlack="$heap_slack_bytes" '
+    NR == 2 { threads = $2; files = $3; rss = $4; heap = $5 }
     NR > 2 {
       if ($2 != threads || $3 != files) { print "after return " $1 ": " $2 " threads, " $3 " files"; bad = 1 }
       if ($4 > rss + slack) { print "after return " $1 ": resident " $4 " KiB, " rss " KiB after the first"; bad = 1 }
+      if ($5 > heap + heapSlack) { print "after return " $1 ": live heap " $5 " bytes, " heap " after the first"; bad = 1 }
     }
     END { exit bad }' "$e2e_dir/samples.txt" || fail "intro's resources grew over the restarts"
   press Escape

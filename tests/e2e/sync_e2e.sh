@@ -17,6 +17,9 @@
 # E2E_SCREEN=compositor runs intro in a Wayland session (weston nested in the run's Xvfb, intro
 # through its Xwayland, harness/wayland.sh) and reads the screen where weston puts out its
 # composed picture, a 60 Hz output: the Xvfb display weston draws its window on.
+# E2E_RESTART=opening kills the sound server (all its processes) 1 s into the song and starts
+# another 2 s later at the same address (harness/server_life.sh); the moments are measured on
+# the second one.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -72,6 +75,11 @@ start_compositor() {
   fi
 }
 
+# True once server NAME's capture holds SECONDS of the song.
+capture_holds_in() {
+  "$CAPTURE_COMPARE" "$e2e_dir/$1/capture.raw" "$e2e_dir/reference.wav" "$2" >/dev/null 2>&1
+}
+
 run_once() {
   local load=$1
   source "$here/harness/base.sh"
@@ -86,6 +94,7 @@ run_once() {
   source "$here/harness/keys.sh"
   source "$here/harness/compare.sh"
   source "$here/harness/stalls.sh"
+  source "$here/harness/server_life.sh"
   e2e_fifo_reader="$FIFO_CLOCK $e2e_dir/arrivals"
   start_display
   raise_priority "$xvfb_pid"
@@ -95,13 +104,28 @@ run_once() {
     start_compositor
     screen_display=$wayland_seat_display
   fi
-  start_sound_server
+  # The files of the sound side: the run's own, or the second server's.
+  local sound=$e2e_dir
+  if [ "${E2E_RESTART:-}" = opening ]; then
+    e2e_fifo_reader=cat
+    start_server_instance first
+  else
+    start_sound_server
+  fi
   "$MODRENDER" --frames $((10 * song_rate)) --positions >"$e2e_dir/positions" || fail "modrender failed"
   render_reference 5
   if [ "$load" = loaded ]; then start_cpu_load 60; fi
   start_stall_watch
   start_intro raised
   intro_window >/dev/null
+  if [ "${E2E_RESTART:-}" = opening ]; then
+    wait_until --every 0.2 30 capture_holds_in first 1 || fail "the first server did not hear 1 s of song"
+    stop_server_instance KILL
+    sleep 2
+    sound=$e2e_dir/second
+    e2e_fifo_reader="$FIFO_CLOCK $sound/arrivals"
+    start_server_instance second
+  fi
   "$SINK_LATENCY_PROBE" capture "$watched_seconds" >"$e2e_dir/latencies" &
   local probe_pid=$!
   DISPLAY=$screen_display "$SCREEN_WATCH" 960 540 "$watched_seconds" >"$e2e_dir/changes" &
@@ -113,9 +137,15 @@ run_once() {
   if [ "${E2E_SCREEN:-}" = compositor ]; then press_on_seat Escape; else press Escape; fi
   expect_exit_status 0
   local status=0
-  "$SYNC_OFFSET" "$e2e_dir/capture.raw" "$e2e_dir/reference.wav" "$e2e_dir/arrivals" \
+  "$SYNC_OFFSET" "$sound/capture.raw" "$e2e_dir/reference.wav" "$sound/arrivals" \
     "$e2e_dir/latencies" "$e2e_dir/changes" "$e2e_dir/positions" || status=$?
-  echo "server underruns: $(count_underruns), sound server at real-time priority: $capture_realtime," \
+  local underruns
+  if [ "${E2E_RESTART:-}" = opening ]; then
+    underruns=$(($(instance_underruns first) + $(instance_underruns second)))
+  else
+    underruns=$(count_underruns)
+  fi
+  echo "server underruns: $underruns, sound server at real-time priority: $capture_realtime," \
     "longest machine stall: $(longest_stall_ms) ms"
   echo "sync_offset status: $status"
 }

@@ -2,15 +2,26 @@
 # starting it, finding its window, and how it ended. INTRO is the binary; its standard output
 # and error go to $e2e_dir/intro.out and intro.err.
 
+source "$(dirname "${BASH_SOURCE[0]}")/user.sh"
+
 # Starts intro in the background; its PID goes to intro_pid. With "raised", intro runs at the
 # sound server's raised priority where that is permitted, so that unrelated load on a shared
-# machine cannot starve the 100 ms stream buffer.
+# machine cannot starve the 100 ms stream buffer. With E2E_INTRO_USER=yes intro runs as the
+# unprivileged test user (harness/user.sh) at normal priority, as a desktop user's program does,
+# against the servers of the run, which stay as they are.
 start_intro() {
-  local priority=()
+  local priority=() program=$INTRO
   if [ "${1:-}" = raised ] && nice -n -10 true 2>/dev/null; then
     priority=(nice -n -10)
   fi
-  "${priority[@]}" "$INTRO" >"$e2e_dir/intro.out" 2>"$e2e_dir/intro.err" &
+  if [ "${E2E_INTRO_USER:-}" = yes ]; then
+    priority=()
+    [ -z "${PULSE_SERVER:-}" ] || [ "$PULSE_SERVER" = unix:/nonexistent ] || open_sound_server_to_user
+    program=$(user_program "$INTRO")
+    test_user_command
+    priority=("${test_user_prefix[@]}")
+  fi
+  "${priority[@]}" "$program" >"$e2e_dir/intro.out" 2>"$e2e_dir/intro.err" &
   intro_pid=$!
   e2e_pids+=($!)
 }

@@ -4,15 +4,16 @@
 
 source "$(dirname "${BASH_SOURCE[0]}")/sound_server.sh"
 
-# Private daemon: HOME and XDG_RUNTIME_DIR under the run's directory, only the native protocol,
-# and the capturing pipe sink as default sink. Its PID goes to e2e_pulse_pid. The daemon logs
+# Private daemon: HOME and XDG_RUNTIME_DIR under the run's directory, only the native protocol
+# (open to any client that reaches its socket: a program run as the test user has no cookie of
+# the daemon's, harness/user.sh), and the capturing pipe sink as default sink. Its PID goes to e2e_pulse_pid. The daemon logs
 # at debug level into $e2e_dir/pulse.log, which names every stream underrun (see
 # count_underruns).
 start_sound_server() {
   mkdir -m 700 "$e2e_dir/home" "$e2e_dir/run"
   env -u DISPLAY HOME="$e2e_dir/home" XDG_RUNTIME_DIR="$e2e_dir/run" \
     pulseaudio -n --daemonize=no --exit-idle-time=-1 --log-target=stderr --log-level=debug \
-    -L module-native-protocol-unix 2>"$e2e_dir/pulse.log" &
+    -L "module-native-protocol-unix auth-anonymous=1" 2>"$e2e_dir/pulse.log" &
   e2e_pulse_pid=$!
   e2e_pids+=($!)
   export PULSE_SERVER="unix:$e2e_dir/run/pulse/native"
