@@ -83,14 +83,6 @@ bool selectionOwned(xcb_connection_t* connection, int screen) {
     return owned;
 }
 
-bool hasExtension(xcb_connection_t* connection, const char* name) {
-    xcb_query_extension_reply_t* reply = xcb_query_extension_reply(
-        connection, xcb_query_extension(connection, std::strlen(name), name), nullptr);
-    const bool present = reply && reply->present;
-    std::free(reply);
-    return present;
-}
-
 // The window manager's name (_NET_WM_NAME of its _NET_SUPPORTING_WM_CHECK window).
 std::string windowManagerName(xcb_connection_t* connection, xcb_window_t root) {
     const std::string check =
@@ -129,7 +121,7 @@ xcb_window_t topLevel(xcb_connection_t* connection, xcb_window_t window) {
 
 }  // namespace
 
-Desktop findDesktop(xcb_connection_t* connection, int screen) {
+Desktop findDesktop(xcb_connection_t* connection, int screen, bool xwayland) {
     Desktop desktop;
     const xcb_query_extension_reply_t* composite =
         xcb_get_extension_data(connection, &compositeExtension);
@@ -146,18 +138,17 @@ Desktop findDesktop(xcb_connection_t* connection, int screen) {
     if (!selectionOwned(connection, screen)) return desktop;
     const xcb_window_t root = rootOf(connection, screen);
     desktop.speaksFrameTimings = supports(connection, root, "_NET_WM_FRAME_TIMINGS");
-    if (!hasExtension(connection, "XWAYLAND")) {
+    if (!xwayland) {
         desktop.compositor = Compositor::onTheXServer;
         return desktop;
     }
-    // KWin and the wlroots compositors (sway, cage) repaint their output at the vblank after a
-    // surface's commit and show it at the one after that: a picture swapped after the refresh
-    // it was sampled at is seen two refreshes later. Xwayland's ticks are in step with their
-    // output. The others' (weston's, mutter's) are not.
     const std::string name = windowManagerName(connection, root);
-    if (name == "KWin" || name == "wlroots wm") {
+    if (name == "KWin") {
         desktop.compositor = Compositor::xwaylandInStep;
         desktop.refreshesAfterTick = 2;
+    } else if (name == "wlroots wm") {
+        desktop.compositor = Compositor::xwaylandInStep;
+        desktop.refreshesAfterTick = 3;
     } else {
         desktop.compositor = Compositor::xwaylandOutOfPhase;
     }
