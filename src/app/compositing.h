@@ -22,9 +22,8 @@ enum class Compositor {
 
 struct Desktop {
     Compositor compositor = Compositor::none;
-    int32_t refreshesAfterTick = 1;   // xwaylandInStep: from the sampled refresh to the screen
-    bool speaksFrameTimings = false;  // the window manager lists _NET_WM_FRAME_TIMINGS
-    bool composite = false;           // the server has the Composite extension
+    int32_t refreshesAfterTick = 1;  // xwaylandInStep: from the sampled refresh to the screen
+    bool composite = false;          // the server has the Composite extension
 };
 
 // Asks the X server which desktop shows `screen`; `xwayland`: the server is an Xwayland (its
