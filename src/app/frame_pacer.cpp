@@ -108,7 +108,8 @@ void checkRedirection(FramePacer& pacer, bool fullscreen, double now) {
         pacer.fullscreen = fullscreen;
         pacer.nextCheck = std::min(pacer.nextCheck, now + redirectionSettleSeconds);
     }
-    if (now < pacer.nextCheck) return;
+    // Without a compositing manager (the desktop is asked once) nothing redirects the window.
+    if (now < pacer.nextCheck || pacer.desktop.compositor == Compositor::none) return;
     pacer.nextCheck = now + redirectionCheckSeconds;
     pacer.redirected = windowRedirected(pacer.connection, pacer.desktop, pacer.window);
     chooseTiming(pacer.presentation, pacer.desktop, pacer.redirected, pacer.readBack != nullptr);
