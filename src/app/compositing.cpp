@@ -1,17 +1,14 @@
 #include "app/compositing.h"
 
-#include <sys/uio.h>
-#include <xcb/xcb.h>
-#include <xcb/xcbext.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "app/x_requests.h"
+
 namespace {
 
-// Composite's requests, sent by hand: the one request asked needs no library of its own.
 xcb_extension_t compositeExtension = {"Composite", 0};
 constexpr uint8_t compositeQueryVersion = 0;
 constexpr uint8_t compositeNameWindowPixmap = 6;
@@ -31,24 +28,6 @@ struct QueryVersionRequest {
     uint32_t majorVersion;
     uint32_t minorVersion;
 };
-
-unsigned sendRequest(xcb_connection_t* connection, void* request, size_t size, uint8_t minor,
-                     bool isVoid) {
-    const xcb_protocol_request_t description = {1, &compositeExtension, minor,
-                                                static_cast<uint8_t>(isVoid ? 1 : 0)};
-    iovec parts[3];  // xcb uses the two entries before the request's own
-    parts[2].iov_base = request;
-    parts[2].iov_len = size;
-    return xcb_send_request(connection, XCB_REQUEST_CHECKED, parts + 2, &description);
-}
-
-xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
-    const xcb_atom_t found = reply ? reply->atom : XCB_NONE;
-    std::free(reply);
-    return found;
-}
 
 xcb_window_t rootOf(xcb_connection_t* connection, int screen) {
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
@@ -74,7 +53,7 @@ std::string property(xcb_connection_t* connection, xcb_window_t window, xcb_atom
 bool selectionOwned(xcb_connection_t* connection, int screen) {
     char name[32];
     std::snprintf(name, sizeof name, "_NET_WM_CM_S%d", screen);
-    const xcb_atom_t selection = atom(connection, name);
+    const xcb_atom_t selection = internAtom(connection, name);
     if (selection == XCB_NONE) return false;
     xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
         connection, xcb_get_selection_owner(connection, selection), nullptr);
@@ -83,33 +62,14 @@ bool selectionOwned(xcb_connection_t* connection, int screen) {
     return owned;
 }
 
-bool hasExtension(xcb_connection_t* connection, const char* name) {
-    xcb_query_extension_reply_t* reply = xcb_query_extension_reply(
-        connection, xcb_query_extension(connection, std::strlen(name), name), nullptr);
-    const bool present = reply && reply->present;
-    std::free(reply);
-    return present;
-}
-
 // The window manager's name (_NET_WM_NAME of its _NET_SUPPORTING_WM_CHECK window).
 std::string windowManagerName(xcb_connection_t* connection, xcb_window_t root) {
     const std::string check =
-        property(connection, root, atom(connection, "_NET_SUPPORTING_WM_CHECK"));
+        property(connection, root, internAtom(connection, "_NET_SUPPORTING_WM_CHECK"));
     if (check.size() < 4) return {};
     xcb_window_t window;
     std::memcpy(&window, check.data(), 4);
-    return property(connection, window, atom(connection, "_NET_WM_NAME"));
-}
-
-bool supports(xcb_connection_t* connection, xcb_window_t root, const char* name) {
-    const xcb_atom_t wanted = atom(connection, name);
-    const std::string supported = property(connection, root, atom(connection, "_NET_SUPPORTED"));
-    for (size_t at = 0; at + 4 <= supported.size(); at += 4) {
-        xcb_atom_t listed;
-        std::memcpy(&listed, supported.data() + at, 4);
-        if (wanted != XCB_NONE && listed == wanted) return true;
-    }
-    return false;
+    return property(connection, window, internAtom(connection, "_NET_WM_NAME"));
 }
 
 // The window's ancestor that is a child of the root: a reparenting window manager's frame, or
@@ -129,15 +89,15 @@ xcb_window_t topLevel(xcb_connection_t* connection, xcb_window_t window) {
 
 }  // namespace
 
-Desktop findDesktop(xcb_connection_t* connection, int screen) {
+Desktop findDesktop(xcb_connection_t* connection, int screen, bool xwayland) {
     Desktop desktop;
     const xcb_query_extension_reply_t* composite =
         xcb_get_extension_data(connection, &compositeExtension);
     if (composite && composite->present) {
         // The server answers Composite's requests only after the client has said its version.
         QueryVersionRequest query = {0, 0, 3, 0, 4};
-        const unsigned sequence =
-            sendRequest(connection, &query, sizeof query, compositeQueryVersion, false);
+        const unsigned sequence = sendExtensionRequest(
+            connection, &compositeExtension, compositeQueryVersion, &query, sizeof query, false);
         xcb_generic_error_t* error = nullptr;
         std::free(xcb_wait_for_reply(connection, sequence, &error));
         desktop.composite = error == nullptr;
@@ -145,19 +105,23 @@ Desktop findDesktop(xcb_connection_t* connection, int screen) {
     }
     if (!selectionOwned(connection, screen)) return desktop;
     const xcb_window_t root = rootOf(connection, screen);
-    desktop.speaksFrameTimings = supports(connection, root, "_NET_WM_FRAME_TIMINGS");
-    if (!hasExtension(connection, "XWAYLAND")) {
+    if (!xwayland) {
         desktop.compositor = Compositor::onTheXServer;
         return desktop;
     }
-    // KWin and the wlroots compositors (sway, cage) repaint their output at the vblank after a
-    // surface's commit and show it at the one after that: a picture swapped after the refresh
-    // it was sampled at is seen two refreshes later. Xwayland's ticks are in step with their
-    // output. The others' (weston's, mutter's) are not.
+    // Xwayland's ticks are in step with the output of KWin and of the wlroots compositors (sway,
+    // cage): measured, 96 to 99 % of their output changes within a tenth of a period of a tick.
+    // KWin composites what was committed by its next refresh and shows it at the one after: a
+    // picture swapped after the refresh it was sampled at is seen two refreshes later. The
+    // wlroots compositors show it a refresh later still (sway and cage alike, both measured on
+    // their output). Weston's and mutter's output is not in step with the ticks.
     const std::string name = windowManagerName(connection, root);
-    if (name == "KWin" || name == "wlroots wm") {
+    if (name == "KWin") {
         desktop.compositor = Compositor::xwaylandInStep;
         desktop.refreshesAfterTick = 2;
+    } else if (name == "wlroots wm") {
+        desktop.compositor = Compositor::xwaylandInStep;
+        desktop.refreshesAfterTick = 3;
     } else {
         desktop.compositor = Compositor::xwaylandOutOfPhase;
     }
@@ -170,8 +134,8 @@ bool windowRedirected(xcb_connection_t* connection, const Desktop& desktop, uint
     if (frame == XCB_NONE) return false;
     const xcb_pixmap_t pixmap = xcb_generate_id(connection);
     NameWindowPixmapRequest name = {0, 0, 3, frame, pixmap};
-    const unsigned sequence =
-        sendRequest(connection, &name, sizeof name, compositeNameWindowPixmap, true);
+    const unsigned sequence = sendExtensionRequest(
+        connection, &compositeExtension, compositeNameWindowPixmap, &name, sizeof name, true);
     xcb_generic_error_t* error = xcb_request_check(connection, {sequence});
     const bool redirected = error == nullptr;
     std::free(error);

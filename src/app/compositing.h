@@ -22,13 +22,13 @@ enum class Compositor {
 
 struct Desktop {
     Compositor compositor = Compositor::none;
-    int32_t refreshesAfterTick = 1;   // xwaylandInStep: from the sampled refresh to the screen
-    bool speaksFrameTimings = false;  // the window manager lists _NET_WM_FRAME_TIMINGS
-    bool composite = false;           // the server has the Composite extension
+    int32_t refreshesAfterTick = 1;  // xwaylandInStep: from the sampled refresh to the screen
+    bool composite = false;          // the server has the Composite extension
 };
 
-// Asks the X server which desktop shows `screen`.
-Desktop findDesktop(xcb_connection_t* connection, int screen);
+// Asks the X server which desktop shows `screen`; `xwayland`: the server is an Xwayland (its
+// RandR outputs are named XWAYLAND<n>: the XWAYLAND extension is younger than Debian 12's).
+Desktop findDesktop(xcb_connection_t* connection, int screen, bool xwayland);
 
 // Whether a compositor redirects `window` (its top-level frame) now: false where the server has
 // no Composite extension or the window is gone.

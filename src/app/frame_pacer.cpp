@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -91,6 +90,17 @@ RefreshTick timerTick(const FramePacer& pacer) {
     return {pacer.lastTick.count, std::max(due, now)};
 }
 
+// Whether the X server is an Xwayland: its monitors are its outputs, named XWAYLAND<n>.
+bool onXwayland() {
+    int count = 0;
+    GLFWmonitor** monitors = glfwGetMonitors(&count);
+    for (int i = 0; i < count; ++i) {
+        const char* name = glfwGetMonitorName(monitors[i]);
+        if (name && std::strncmp(name, "XWAYLAND", 8) == 0) return true;
+    }
+    return false;
+}
+
 // Asks again whether the window is redirected, when it is due or the window has just entered or
 // left fullscreen (the window manager may then redirect it, or stop).
 void checkRedirection(FramePacer& pacer, bool fullscreen, double now) {
@@ -98,7 +108,8 @@ void checkRedirection(FramePacer& pacer, bool fullscreen, double now) {
         pacer.fullscreen = fullscreen;
         pacer.nextCheck = std::min(pacer.nextCheck, now + redirectionSettleSeconds);
     }
-    if (now < pacer.nextCheck) return;
+    // Without a compositing manager (the desktop is asked once) nothing redirects the window.
+    if (now < pacer.nextCheck || pacer.desktop.compositor == Compositor::none) return;
     pacer.nextCheck = now + redirectionCheckSeconds;
     pacer.redirected = windowRedirected(pacer.connection, pacer.desktop, pacer.window);
     chooseTiming(pacer.presentation, pacer.desktop, pacer.redirected, pacer.readBack != nullptr);
@@ -137,7 +148,7 @@ void startFramePacer(FramePacer& pacer, GLFWwindow* window, int refreshRate) {
     if (!display) return;
     pacer.connection = XGetXCBConnection(display);
     pacer.window = static_cast<uint32_t>(glfwGetX11Window(window));
-    pacer.desktop = findDesktop(pacer.connection, DefaultScreen(display));
+    pacer.desktop = findDesktop(pacer.connection, DefaultScreen(display), onXwayland());
     if (pacer.desktop.compositor == Compositor::onTheXServer) {
         pacer.readBack = startScreenReadBack(pacer.window);
     }

@@ -9,6 +9,11 @@
 // refresh, with its time on CLOCK_MONOTONIC), on a queue of their own so that GLFW's event loop
 // never sees them. A server without Present, or one whose ticks stop coming, gets a timer at
 // the video mode's refresh rate (60 Hz when the mode says 0) instead.
+//
+// How a picture's moment on the screen is found depends on who shows the window
+// (compositing.h): the desktop, asked once, and whether it redirects the window, asked again
+// while the loop runs; where the X server composites on itself, the screen is read back
+// (screen_read_back.h).
 #pragma once
 
 #include <cstdint>

@@ -144,4 +144,43 @@ TEST(Presentation, LookAheadIsWhenThePictureIsSeen) {
     }
 }
 
+// When a picture reaches the screen under each kind of desktop, on a display refreshing every
+// 16 ms whose ticks are known: sampled at the tick of 100 ms, swapped at `swapped`.
+TEST(Presentation, SeenTimeFollowsTheDesktop) {
+    struct Case {
+        const char* name;
+        ScreenTiming timing;
+        int32_t refreshesAfterTick;
+        std::vector<double> screenDelays;  // ms, as the desktop told them
+        double swapped;                    // ms
+        double seen;                       // ms
+    };
+    const std::vector<Case> cases = {
+        {"nobody composites", ScreenTiming::atSwap, 1, {}, 105.0, 105.0},
+        {"in step, swapped before the next tick", ScreenTiming::afterTick, 2, {}, 105.0, 132.0},
+        {"in step, swapped after the next tick", ScreenTiming::afterTick, 2, {}, 120.0, 148.0},
+        {"in step, three refreshes", ScreenTiming::afterTick, 3, {}, 101.0, 148.0},
+        {"out of phase", ScreenTiming::halfAfterSwap, 1, {}, 105.0, 129.0},
+        {"told, before any delay", ScreenTiming::measuredDelays, 1, {}, 105.0, 121.0},
+        {"told, the median of the delays",
+         ScreenTiming::measuredDelays,
+         1,
+         {3, 40, 4, 5, 2},
+         105.0,
+         109.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PresentationState state;
+        state.timing = c.timing;
+        state.refreshesAfterTick = c.refreshesAfterTick;
+        for (int64_t i = 0; i < 4; ++i) {
+            beginPicture(state, {i, 0.052 + 0.016 * static_cast<double>(i)}, 0.0);
+        }
+        for (double delay : c.screenDelays) noteScreenDelay(state, delay / 1000.0);
+        ASSERT_NEAR(refreshPeriod(state), 0.016, 1e-9);
+        EXPECT_NEAR(1000.0 * seenTime(state, {4, 0.100}, c.swapped / 1000.0), c.seen, 1e-6);
+    }
+}
+
 }  // namespace

@@ -6,8 +6,8 @@
 #   sync_e2e.sh idle|loaded [RUNS [check]]
 #       RUNS judged runs (10 by default; at most twice as many attempts), each with its own
 #       Xvfb, sound server and intro; prints each run's moments and the figures. "loaded" keeps
-#       every core busy with stress-ng. Every run is held against the targets (the median within
-#       one 60 Hz frame, every moment within 25 ms) but one whose stream ran dry while the
+#       every core busy with stress-ng. Every run is held against the targets (the flashes'
+#       median within 8 ms, every moment within one 60 Hz refresh) but one whose stream ran dry while the
 #       machine held a real-time thread off its CPU (unjudged_reason). With "check" it fails at
 #       the first judged run that misses a target; when no run could be judged it is skipped
 #       (status 77) and says why.
@@ -16,7 +16,11 @@
 # SYNC_OFFSET, STALL_WATCH; E2E_SOUND_SERVER=pipewire runs against PipeWire's PulseAudio server;
 # E2E_SCREEN=compositor runs intro in a Wayland session (weston nested in the run's Xvfb, intro
 # through its Xwayland, harness/wayland.sh) and reads the screen where weston puts out its
-# composed picture, a 60 Hz output: the Xvfb display weston draws its window on.
+# composed picture, a 60 Hz output: the Xvfb display weston draws its window on. E2E_DESKTOP
+# names a compositing manager of the run's Xvfb (harness/x_desktops.sh: mutter-x11, xfwm4,
+# picom, picom-no-vsync, picom-unredir): the Xvfb's own screen is then the composed output.
+# E2E_WAYLAND_DESKTOP names another Wayland desktop (harness/wayland_desktops.sh: sway, cage,
+# kwin, mutter), nested as weston is, its output read on the Xvfb display as weston's.
 # E2E_RESTART=opening kills the sound server (all its processes) 1 s into the song and starts
 # another 2 s later at the same address (harness/server_life.sh); the moments are measured on
 # the second one.
@@ -85,6 +89,9 @@ run_once() {
   source "$here/harness/base.sh"
   source "$here/harness/display.sh"
   source "$here/harness/wayland.sh"
+  source "$here/harness/x_desktops.sh"
+  source "$here/harness/user.sh"
+  source "$here/harness/wayland_desktops.sh"
   if [ "${E2E_SOUND_SERVER:-}" = pipewire ]; then
     source "$here/harness/pipewire.sh"
   else
@@ -103,6 +110,16 @@ run_once() {
   if [ "${E2E_SCREEN:-}" = compositor ]; then
     start_compositor
     screen_display=$wayland_seat_display
+  elif [ -n "${E2E_WAYLAND_DESKTOP:-}" ]; then
+    start_wayland_desktop "$E2E_WAYLAND_DESKTOP"
+    raise_priority "$desktop_pid"
+    # The compositor draws its pointer where the Xvfb's pointer is: away from the watched pixel.
+    DISPLAY=$wayland_seat_display timeout 10 xdotool mousemove 0 1079 ||
+      fail "cannot move the pointer on $wayland_seat_display"
+    screen_display=$wayland_seat_display
+  elif [ -n "${E2E_DESKTOP:-}" ]; then
+    start_x_desktop "$E2E_DESKTOP"
+    raise_priority "$desktop_pid"
   fi
   # The files of the sound side: the run's own, or the second server's.
   local sound=$e2e_dir
@@ -134,7 +151,7 @@ run_once() {
   raise_priority "$watch_pid"
   wait "$watch_pid" || fail "screen_watch failed"
   wait "$probe_pid" || fail "sink_latency_probe failed"
-  if [ "${E2E_SCREEN:-}" = compositor ]; then press_on_seat Escape; else press Escape; fi
+  if [ "$screen_display" != "$DISPLAY" ]; then press_on_seat Escape; else press Escape; fi
   expect_exit_status 0
   local status=0
   "$SYNC_OFFSET" "$sound/capture.raw" "$e2e_dir/reference.wav" "$sound/arrivals" \

@@ -24,10 +24,11 @@
 // it and shows as offsets far off the targets.
 //
 // Prints each moment, shown - heard, and a summary line "median MS worst MS error MS" (median of
-// the signed offsets, the largest magnitude, and the largest error of one moment, shown and
-// heard together). Exit status 0: the median within one 60 Hz frame and every moment within
-// 25 ms; 1: a target missed, or a moment not shown at all (the screen changed fewer times than
-// there are moments); 3: unusable inputs (no capture around the hits, the screen never went black).
+// the flashes' signed offsets, the largest magnitude of all moments, and the largest error of
+// one moment, shown and heard together). Exit status 0: the flashes' median within 8 ms and every
+// moment within one 60 Hz refresh (16.7 ms); 1: a target missed, or a moment not shown at all (the
+// screen changed fewer times than there are moments); 3: unusable inputs (no capture around the
+// hits, the screen never went black).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -62,8 +63,9 @@ const std::vector<Moment> moments = [] {
     return judged;
 }();
 const int momentCount = static_cast<int>(moments.size());
-constexpr double medianLimitMs = 1000.0 / 60;
-constexpr double worstLimitMs = 25;
+constexpr int flashCount = static_cast<int>(openingFlashRows.size());
+constexpr double medianLimitMs = 8;
+constexpr double worstLimitMs = 1000.0 / 60;
 constexpr int64_t windowNs = 2000000000;  // answers and blocks this close to the hits fix the clock
 
 struct Change {
@@ -225,19 +227,21 @@ int main(int argc, char** argv) {
         error = std::max(error, errorMs);
     }
     if (offsets.empty()) return 1;
-    std::vector<double> sorted = offsets;
+    std::vector<double> sorted(offsets.begin(),
+                               offsets.begin() + std::min<std::size_t>(offsets.size(), flashCount));
     std::sort(sorted.begin(), sorted.end());
     const std::size_t n = sorted.size();
     const double median = n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
     std::printf("median %.2f ms worst %.2f ms error %.2f ms\n", median, worst, error);
-    bool missed = static_cast<int>(n) < momentCount;
+    bool missed = static_cast<int>(offsets.size()) < momentCount;
     if (std::fabs(median) > medianLimitMs) {
-        std::printf("missed: the median %+.2f ms is beyond one 60 Hz frame\n", median);
+        std::printf("missed: the flashes' median %+.2f ms is beyond %.0f ms\n", median,
+                    medianLimitMs);
         missed = true;
     }
-    for (int i = 0; i < static_cast<int>(n); ++i) {
+    for (int i = 0; i < static_cast<int>(offsets.size()); ++i) {
         if (std::fabs(offsets[i]) > worstLimitMs) {
-            std::printf("missed: %s %+.2f ms is beyond %.0f ms\n", moments[i].name.c_str(),
+            std::printf("missed: %s %+.2f ms is beyond %.1f ms\n", moments[i].name.c_str(),
                         offsets[i], worstLimitMs);
             missed = true;
         }
