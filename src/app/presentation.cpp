@@ -55,7 +55,8 @@ PictureOutlook beginPicture(PresentationState& state, RefreshTick tick, double s
     if (ticks.count == 0 || tick.count > ringAt(ticks, ticks.count - 1).count)
         pushToRing(state.ticks, tick);
     if (state.swapPending) {
-        pushToRing(state.latencies, seenTime(state, state.sampledAt, state.swapped) - state.sampled);
+        pushToRing(state.latencies,
+                   seenTime(state, state.sampledAt, state.swapped) - state.sampled);
         pushToRing(state.drawings, state.swapped - state.sampled);
     }
     state.swapPending = false;
