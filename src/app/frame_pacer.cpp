@@ -16,7 +16,7 @@
 #include <ctime>
 
 #include "app/compositing.h"
-#include "monotonic_clock.h"
+#include "base/monotonic_clock.h"
 
 namespace {
 

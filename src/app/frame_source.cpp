@@ -16,7 +16,8 @@ namespace {
 
 // The rows heard while this picture and the next one are on the screen (showLookAheads), from
 // the stream's played frame, the row starts the render path noted and the player's own position.
-void sampleHeardPositions(const ModulePlayer& player, HeardClocks& clocks, ShowLookAheads ahead,
+void sampleHeardPositions(const ModulePlayer& player, HeardClocks& clocks,
+                          const RowStartRing& rowStarts, ShowLookAheads ahead,
                           FrameInputs& inputs) {
     int64_t played = 0;
     const std::optional<int64_t> playedNow =
@@ -33,14 +34,15 @@ void sampleHeardPositions(const ModulePlayer& player, HeardClocks& clocks, ShowL
 
 }  // namespace
 
-FrameInputs sampleFrameInputs(DisplayState& display, HeardClocks& clocks, PictureOutlook outlook) {
+FrameInputs sampleFrameInputs(DisplayState& display, HeardClocks& clocks,
+                              const RowStartRing& rowStarts, PictureOutlook outlook) {
     FrameInputs inputs = takeDisplayInputs(display, glfwGetTime());
     inputs.playing = isPlaying();
     if (!inputs.playing) return inputs;
     const ModulePlayer* player = activePlayer.load(std::memory_order_acquire);
     if (player == nullptr) return inputs;
     inputs.havePosition = true;
-    sampleHeardPositions(*player, clocks,
+    sampleHeardPositions(*player, clocks, rowStarts,
                          showLookAheads(outlook.seenIn, outlook.drawnIn, outlook.refreshPeriod),
                          inputs);
     return inputs;

@@ -32,6 +32,9 @@ struct Program {
     DisplayState display;
     FramePacer pacer;
     ModeWatch modes;
+    HeardClocks heardClocks;
+    ModulePlayer player;     // the audio thread's once published
+    RowStartRing rowStarts;  // written by the fill, read by the frame loop
 };
 
 Program& programOf(GLFWwindow* window) {
@@ -126,21 +129,20 @@ int main() {
 
     // The audio thread connects on its own; every stream comes up corked and is uncorked only
     // once the player is published, so the first frame a server hears is the song's first frame.
-    static ModulePlayer player;  // the audio thread plays it until the process ends
-    SongFeed feed{nullptr, &rowStarts};
+    SongFeed feed{nullptr, &program.rowStarts};
     startAudioOutput(renderSong, &feed);
-    if (!initModulePlayer(player, moduleImage, moduleImageSize)) fail("unsupported module");
-    feed.player = &player;
+    if (!initModulePlayer(program.player, moduleImage, moduleImageSize)) fail("unsupported module");
+    feed.player = &program.player;
     startPlayback();
 
     // One picture per refresh of the display: the wait comes first, so that the song position
     // is sampled as late as the picture allows.
     FramePacer& pacer = program.pacer;
     startFramePacer(pacer, display.window, refreshRate);
-    HeardClocks heardClocks;
     while (!glfwWindowShouldClose(display.window)) {
         const PictureOutlook outlook = awaitRefresh(pacer, display.fullscreen);
-        drawShowFrame(program.show, sampleFrameInputs(display, heardClocks, outlook));
+        drawShowFrame(program.show,
+                      sampleFrameInputs(display, program.heardClocks, program.rowStarts, outlook));
         notePictureDrawn(pacer, display.screen.width, display.screen.height);
         glfwSwapBuffers(display.window);
         notePictureSwapped(pacer);

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <thread>
 
-#include "monotonic_clock.h"
+#include "base/monotonic_clock.h"
 
 namespace {
 

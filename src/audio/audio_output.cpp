@@ -48,7 +48,7 @@ struct AudioOutput {
     bool absenceTold = false;      // audio thread: the waiting line was written for this absence
     int64_t framesWritten = 0;     // under `lock`: output frames written over every stream
     int64_t streamFirstFrame = 0;  // under `lock`: the output frame the current stream starts at
-    ReportError reportError = ReportError::late;  // under `lock`: the current server's, once known
+    ReportSide reportSide = ReportSide::late;  // under `lock`: the current server's, once known
     bool serverNamed = false;                     // under `lock`: its name has been answered
     pa_operation* timingRequest = nullptr;        // under `lock`: the last timing report asked for
     pa_time_event* timingTimer = nullptr;   // under `lock`: asks for the reports (onTimingTimer)
@@ -239,7 +239,7 @@ void onAttemptExpired(pa_mainloop_api*, pa_time_event*, const struct timeval*, v
 void onServerInfo(pa_context*, const pa_server_info* info, void*) {
     if (info != nullptr && info->server_name != nullptr &&
         std::strstr(info->server_name, "PipeWire") != nullptr) {
-        audioOutput.reportError = ReportError::leads;
+        audioOutput.reportSide = ReportSide::leads;
     }
     audioOutput.serverNamed = true;
 }
@@ -282,7 +282,7 @@ Step serverNameStep() {
 
 // False when the connection failed meanwhile.
 bool askServerName() {
-    audioOutput.reportError = ReportError::late;
+    audioOutput.reportSide = ReportSide::late;
     audioOutput.serverNamed = false;
     pa_operation* operation =
         pa_context_get_server_info(audioOutput.context, onServerInfo, nullptr);
@@ -318,7 +318,7 @@ bool bringUp(bool firstAttempt) {
     pa_stream_set_write_callback(audioOutput.stream, onStreamWrite, nullptr);
     // The new stream's clock starts afresh, its frames counted on from the last stream's.
     audioOutput.streamFirstFrame = audioOutput.framesWritten;
-    resetPlayedClock(audioOutput.playedClock, audioFrameRate, audioOutput.reportError,
+    resetPlayedClock(audioOutput.playedClock, audioFrameRate, audioOutput.reportSide,
                      audioOutput.streamFirstFrame);
     pa_stream_set_latency_update_callback(audioOutput.stream, onTimingReport, nullptr);
     pa_stream_set_underflow_callback(audioOutput.stream, onStreamUnderflow, nullptr);

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "monotonic_clock.h"
+#include "base/monotonic_clock.h"
 
 namespace {
 
@@ -19,10 +19,10 @@ int64_t divideDown(int64_t value, int64_t divisor) {
 
 }  // namespace
 
-void resetPlayedClock(PlayedClock& clock, int32_t rate, ReportError reportError,
+void resetPlayedClock(PlayedClock& clock, int32_t rate, ReportSide reportSide,
                       int64_t firstFrame) {
     clock.rate = rate;
-    clock.reportError = reportError;
+    clock.reportSide = reportSide;
     clearRing(clock.reports);
     clock.restartPending = false;
     clock.following = false;
@@ -35,7 +35,7 @@ void resetPlayedClock(PlayedClock& clock, int32_t rate, ReportError reportError,
 
 void noteTimingReport(PlayedClock& clock, int64_t time, int64_t frame) {
     const int64_t line = frame * microsecondsPerSecond - int64_t{clock.rate} * time;
-    const bool leading = clock.reportError == ReportError::leads;
+    const bool leading = clock.reportSide == ReportSide::leads;
     // Only this thread stores the line: its own last store is what it reads.
     const int64_t envelope = clock.line.load(std::memory_order_relaxed);
     const bool known = envelope != noLine;

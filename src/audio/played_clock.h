@@ -3,7 +3,7 @@
 //
 // A report gives, for one moment, the read index less the sink's latency: the frame played then.
 // The sink plays at the stream's rate, so each report is a line of slope 44100 frames a second.
-// The servers err on opposite sides of the true line (ReportError):
+// The servers err on opposite sides of the true line (ReportSide):
 // - PulseAudio measures the latency when it answers, so a report can only be late: the clock
 //   keeps the highest line of the last 4 s (the upper envelope), never ahead of the sink.
 // - PipeWire's PulseAudio server counts a whole quantum (1024 frames) read at each cycle and
@@ -47,14 +47,14 @@ constexpr int64_t noLine = INT64_MIN;
 constexpr int playedClockCapacity = 256;
 
 // Which side of the sink's position a server's timing reports stray to.
-enum class ReportError {
+enum class ReportSide {
     late,   // at or behind the sink: the clock follows the highest recent report (PulseAudio)
     leads,  // at or ahead of it: the clock follows the lowest (PipeWire's PulseAudio server)
 };
 
 struct PlayedClock {
     int32_t rate = 44100;  // the stream's nominal frames per second
-    ReportError reportError = ReportError::late;
+    ReportSide reportSide = ReportSide::late;
     // Audio thread only: the recent reports, oldest first.
     struct Line {
         int64_t time;  // the report's time
@@ -74,7 +74,7 @@ struct PlayedClock {
 
 // Clears the clock for a stream about to start at frame `firstFrame` (the frames of earlier
 // streams come before it): no estimate until its first report.
-void resetPlayedClock(PlayedClock& clock, int32_t rate, ReportError reportError,
+void resetPlayedClock(PlayedClock& clock, int32_t rate, ReportSide reportSide,
                       int64_t firstFrame);
 
 // Notes a report of a playing stream: at `time` (CLOCK_MONOTONIC microseconds) the sink played

@@ -3,8 +3,6 @@
 
 #include <algorithm>
 
-RowStartRing rowStarts;
-
 namespace {
 
 // A note packs the frame (47 bits, some 100 years of output), a used bit, the order index

@@ -23,9 +23,6 @@ struct RowStartRing {
     int64_t framesRendered = 0;                           // writer only: output frames so far
 };
 
-// The ring filled by the audio output's render path and read by the frame loop.
-extern RowStartRing rowStarts;
-
 // Mixes frameCount frames of `player` into out like mixFrames, and notes each row that starts
 // in them. The call is cut where a tick is due, which leaves the
 // frames bit for bit as one call would render them.

@@ -39,7 +39,7 @@ struct Trace {
     int64_t allowedAhead;
     int64_t settle = 0;
     int64_t transientAhead = 0;
-    ReportError reportError = ReportError::late;
+    ReportSide reportSide = ReportSide::late;
 };
 
 double steady(int64_t time) { return static_cast<double>(time) * rate / 1e6; }
@@ -67,7 +67,7 @@ struct Worst {
 
 Worst run(const Trace& trace) {
     PlayedClock clock;
-    resetPlayedClock(clock, rate, trace.reportError, 0);
+    resetPlayedClock(clock, rate, trace.reportSide, 0);
     std::vector<Event> events = trace.events;
     std::stable_sort(events.begin(), events.end(),
                      [](const Event& a, const Event& b) { return a.time < b.time; });
@@ -143,7 +143,7 @@ std::vector<Trace> traces() {
         };
         all.push_back({"pipewire-pulse, reports of the last cycle",
                        cycleReports(steady, 0, 10000000), steady, 4410, 10000000, 1, quantum / 10,
-                       2000000, quantum + 1, ReportError::leads});
+                       2000000, quantum + 1, ReportSide::leads});
         // The stream stands still for 200 ms without a word from the server, then moves on from
         // where it stopped: the lowest report follows it down and back by itself (in between
         // the estimate is held at the frames written).
@@ -154,7 +154,7 @@ std::vector<Trace> traces() {
         };
         all.push_back({"pipewire-pulse, a stand-still unannounced",
                        cycleReports(stalled, 0, 6000000), stalled, 4410, 6000000, 1, 4410, 0, 0,
-                       ReportError::leads});
+                       ReportSide::leads});
         // The read index jumps 300 ms forward unannounced: the first report more than 60 ms above
         // the lowest starts the clock afresh, and 2 s later it is as close as before.
         const Truth jumped = [](int64_t time) {
@@ -162,7 +162,7 @@ std::vector<Trace> traces() {
         };
         all.push_back({"pipewire-pulse, a jump unannounced", cycleReports(jumped, 0, 6000000),
                        jumped, 4410, 6000000, quantum / 10, quantum / 10, 4200000, 4410,
-                       ReportError::leads});
+                       ReportSide::leads});
     }
 
     // One report comes 30 ms late after a run of exact ones, then they are exact again: the
@@ -273,7 +273,7 @@ TEST(PlayedClock, FollowsTheSinkOnReportTraces) {
 
 TEST(PlayedClock, KnowsNothingBeforeTheFirstReportAndAfterForgetting) {
     PlayedClock clock;
-    resetPlayedClock(clock, rate, ReportError::late, 0);
+    resetPlayedClock(clock, rate, ReportSide::late, 0);
     noteWrittenFrames(clock, 100000);
     int64_t frame = -1;
     EXPECT_FALSE(estimatePlayedFrame(clock, start, frame));
@@ -291,12 +291,12 @@ TEST(PlayedClock, KnowsNothingBeforeTheFirstReportAndAfterForgetting) {
 // the new stream's first frame; a report past it reads on from there.
 TEST(PlayedClock, ANewStreamReadsNothingBeforeItsFirstFrame) {
     PlayedClock clock;
-    resetPlayedClock(clock, rate, ReportError::late, 0);
+    resetPlayedClock(clock, rate, ReportSide::late, 0);
     noteWrittenFrames(clock, 300000);
     noteTimingReport(clock, start, 290000);
     forgetPlayedClock(clock);
     constexpr int64_t first = 300000;
-    resetPlayedClock(clock, rate, ReportError::late, first);
+    resetPlayedClock(clock, rate, ReportSide::late, first);
     int64_t frame = -1;
     EXPECT_FALSE(estimatePlayedFrame(clock, start + 20000, frame));
     noteWrittenFrames(clock, first + 4410);

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "monotonic_clock.h"
+#include "base/monotonic_clock.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "monotonic_clock.h"
+#include "base/monotonic_clock.h"
 #include <cstdlib>
 
 namespace {

@@ -21,7 +21,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "monotonic_clock.h"
+#include "base/monotonic_clock.h"
 
 namespace {
 
