@@ -168,23 +168,27 @@ logo_shown() {
 
 # A sound server stopped before intro starts: it accepts the connection and never answers.
 # intro presents frames, goes on presenting them, says within its attempt's bound that it waits
-# for a server, and Escape ends it with status 0 within a second, the server still stopped.
+# for a server, F11 switches the display mode, and Escape ends it with status 0 within a
+# second, the server still stopped.
 scenario_hung() {
   start_display
   start_server_instance hung
   signal_server_instance STOP
   SWAP_COUNT_FILE=$e2e_dir/swaps LD_PRELOAD=$SWAP_COUNT_SHIM \
     ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" start_intro
-  focus_window "$(intro_window)"
+  intro_window_id=$(intro_window)
+  focus_window "$intro_window_id"
   wait_until 10 test -s "$e2e_dir/swaps" || fail "no frame presented while the server hangs"
   local first_count
   first_count=$(cut -d ' ' -f 1 "$e2e_dir/swaps")
   sleep 1
   [ "$(cut -d ' ' -f 1 "$e2e_dir/swaps")" -gt "$first_count" ] ||
     fail "the frame loop stopped while the server hangs"
-  # A server that does not answer is none: intro says that it waits.
+  # A server that does not answer is none: intro says that it waits. F11 works meanwhile.
   wait_until 5 grep -qxF "$waiting_line" "$e2e_dir/intro.err" ||
     fail "intro did not say that it waits while the server hangs"
+  press F11
+  expect_geometry "$intro_window_id" "$windowed_geometry"
   press Escape
   local pressed=$(now_ms) ended_ms
   wait_for_intro_exit 10
@@ -292,7 +296,7 @@ heap_slack_bytes=$((96 * 1024))
 scenario_restarts() {
   local count=$1 i name last_end=0 found resumed heap=0
   start_display
-  render_reference $((count * 4 + 20))
+  render_reference $((count * 4 + 30))
   use_server_link
   start_server_instance server-0
   start_stall_watch
@@ -311,7 +315,9 @@ scenario_restarts() {
       start_server_instance "$name"
     fi
     wait_until --every 0.1 10 instance_has_sound "$name" || fail "no sound came back after restart $i"
-    if ! wait_until --every 0.5 20 instance_found_holds "$name" 2; then
+    # The first server plays into the main scene, whose first pictures make what the driver
+    # keeps (about 840 KiB of heap): the level after the first return counts none of that.
+    if ! wait_until --every 0.5 20 instance_found_holds "$name" $((i == 0 ? 8 : 2)); then
       judge_stalls 1 $(seq -f 'server-%g' 0 "$i")
       fail "server $i did not hear 2 s of the song: $(found_in_reference "$name")"
     fi
