@@ -33,6 +33,18 @@ void toggleDisplayMode(DisplayState& display) {
     followFramebuffer(display);
 }
 
+void endProgram(DisplayState& display) { glfwSetWindowShouldClose(display.window, GLFW_TRUE); }
+
+// What each key does when pressed; every other key, and every repeat and release, does nothing.
+struct KeyBinding {
+    int key;
+    void (*act)(DisplayState& display);
+};
+constexpr KeyBinding keyBindings[] = {
+    {GLFW_KEY_ESCAPE, endProgram},
+    {GLFW_KEY_F11, toggleDisplayMode},
+};
+
 }  // namespace
 
 WindowPosition centredWindowPosition(int32_t monitorWidth, int32_t monitorHeight) {
@@ -41,9 +53,7 @@ WindowPosition centredWindowPosition(int32_t monitorWidth, int32_t monitorHeight
 
 void onKey(DisplayState& display, int key, int action) {
     if (action != GLFW_PRESS) return;
-    if (key == GLFW_KEY_ESCAPE) {
-        glfwSetWindowShouldClose(display.window, GLFW_TRUE);
-    } else if (key == GLFW_KEY_F11) {
-        toggleDisplayMode(display);
+    for (const KeyBinding& binding : keyBindings) {
+        if (binding.key == key) binding.act(display);
     }
 }
