@@ -49,11 +49,11 @@ struct AudioOutput {
     int64_t framesWritten = 0;     // under `lock`: output frames written over every stream
     int64_t streamFirstFrame = 0;  // under `lock`: the output frame the current stream starts at
     ReportSide reportSide = ReportSide::late;  // under `lock`: the current server's, once known
-    bool serverNamed = false;                     // under `lock`: its name has been answered
-    pa_operation* timingRequest = nullptr;        // under `lock`: the last timing report asked for
-    pa_time_event* timingTimer = nullptr;   // under `lock`: asks for the reports (onTimingTimer)
-    pa_time_event* attemptTimer = nullptr;  // under `lock`: ends an attempt that takes too long
-    pa_usec_t timingDrift = 0;              // under `lock`: the drifting part of the next interval
+    bool serverNamed = false;                  // under `lock`: its name has been answered
+    pa_operation* timingRequest = nullptr;     // under `lock`: the last timing report asked for
+    pa_time_event* timingTimer = nullptr;      // under `lock`: asks for the reports (onTimingTimer)
+    pa_time_event* attemptTimer = nullptr;     // under `lock`: ends an attempt that takes too long
+    pa_usec_t timingDrift = 0;  // under `lock`: the drifting part of the next interval
     // The frame the sink plays, from the server's timing reports (the audio thread notes them);
     // read without the lock.
     PlayedClock playedClock;

@@ -19,8 +19,7 @@ int64_t divideDown(int64_t value, int64_t divisor) {
 
 }  // namespace
 
-void resetPlayedClock(PlayedClock& clock, int32_t rate, ReportSide reportSide,
-                      int64_t firstFrame) {
+void resetPlayedClock(PlayedClock& clock, int32_t rate, ReportSide reportSide, int64_t firstFrame) {
     clock.rate = rate;
     clock.reportSide = reportSide;
     clearRing(clock.reports);

@@ -74,8 +74,7 @@ struct PlayedClock {
 
 // Clears the clock for a stream about to start at frame `firstFrame` (the frames of earlier
 // streams come before it): no estimate until its first report.
-void resetPlayedClock(PlayedClock& clock, int32_t rate, ReportSide reportSide,
-                      int64_t firstFrame);
+void resetPlayedClock(PlayedClock& clock, int32_t rate, ReportSide reportSide, int64_t firstFrame);
 
 // Notes a report of a playing stream: at `time` (CLOCK_MONOTONIC microseconds) the sink played
 // `frame` (may be negative: not yet reached).
