@@ -23,11 +23,8 @@ void followFramebuffer(DisplayState& display) {
     onFramebufferSize(display, width, height);
 }
 
-FrameInputs takeDisplayInputs(DisplayState& display, double time) {
-    FrameInputs inputs;
-    inputs.time = time;
-    inputs.screen = display.screen;
-    inputs.layoutChanged = display.layoutChanged;
+bool takeLayoutChange(DisplayState& display) {
+    const bool changed = display.layoutChanged;
     display.layoutChanged = false;
-    return inputs;
+    return changed;
 }

@@ -8,7 +8,6 @@
 #include <cstdint>
 
 #include "gfx/screen_layout.h"
-#include "scenes/frame_inputs.h"
 
 struct GLFWwindow;
 struct GLFWmonitor;
@@ -37,6 +36,6 @@ void onFramebufferSize(DisplayState& display, int32_t width, int32_t height);
 // whose answer may already be there.
 void followFramebuffer(DisplayState& display);
 
-// The display's part of a frame's inputs at `time`: its size and UI scale, and its layout
-// change, which this takes (clears), so that the next frame sees only a new one.
-FrameInputs takeDisplayInputs(DisplayState& display, double time);
+// Whether the drawing size changed since the last call, which clears it, so that the next frame
+// sees only a new change.
+bool takeLayoutChange(DisplayState& display);

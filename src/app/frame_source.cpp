@@ -36,7 +36,10 @@ void sampleHeardPositions(const ModulePlayer& player, HeardClocks& clocks,
 
 FrameInputs sampleFrameInputs(DisplayState& display, HeardClocks& clocks,
                               const RowStartRing& rowStarts, PictureOutlook outlook) {
-    FrameInputs inputs = takeDisplayInputs(display, glfwGetTime());
+    FrameInputs inputs;
+    inputs.time = glfwGetTime();
+    inputs.screen = display.screen;
+    inputs.layoutChanged = takeLayoutChange(display);
     inputs.playing = isPlaying();
     if (!inputs.playing) return inputs;
     const ModulePlayer* player = activePlayer.load(std::memory_order_acquire);

@@ -257,13 +257,8 @@ TEST_F(KeysTest, TheDrawingSizeFollowsTheFramebufferAndTheNextFrameTakesTheChang
         EXPECT_EQ(viewport[3], display.screen.height);
         EXPECT_EQ(display.screen.uiScale, c.uiScale);
 
-        const FrameInputs first = takeDisplayInputs(display, 2.5);
-        EXPECT_EQ(first.time, 2.5);
-        EXPECT_EQ(first.screen.width, display.screen.width);
-        EXPECT_EQ(first.screen.height, display.screen.height);
-        EXPECT_EQ(first.screen.uiScale, c.uiScale);
-        EXPECT_EQ(first.layoutChanged, c.changes);
-        EXPECT_FALSE(takeDisplayInputs(display, 2.6).layoutChanged);
+        EXPECT_EQ(takeLayoutChange(display), c.changes);
+        EXPECT_FALSE(takeLayoutChange(display));
     }
 }
 
