@@ -3,7 +3,7 @@
 # nested weston, and a private PulseAudio daemon that captures everything played.
 #   intro_e2e.sh SCENARIO
 # Environment: INTRO (the binary), MODRENDER, CAPTURE_COMPARE and STALL_WATCH (for the sound and
-# wayland scenarios).
+# wayland scenarios), WM_CLOSE (window_manager_close).
 set -euo pipefail
 harness=$(cd "$(dirname "$0")" && pwd)/harness
 source "$harness/base.sh"
@@ -78,8 +78,9 @@ expect_waiting_line_once() {
     fail "standard error is not the waiting line once: $(cat "$e2e_dir/intro.err")"
 }
 
-# A close request from the window manager (openbox closes the focused window on Alt+F4) ends
-# the program with status 0, like Escape.
+# A close request from the window manager ends the program with status 0, like Escape: openbox
+# sends the window WM_DELETE_WINDOW when a taskbar asks it to close the window (WM_CLOSE), as it
+# does on Alt+F4 or its close button.
 scenario_window_manager_close() {
   start_display
   start_window_manager
@@ -87,8 +88,7 @@ scenario_window_manager_close() {
   start_intro
   local window
   window=$(intro_window)
-  timeout 10 xdotool windowactivate --sync "$window" || fail "cannot activate the window"
-  press alt+F4
+  "$WM_CLOSE" "$window" || fail "cannot ask the window manager to close the window"
   expect_exit_status 0
 }
 

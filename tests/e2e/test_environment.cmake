@@ -15,6 +15,7 @@ set(e2e_test_environment
   "SYNC_OFFSET=$<TARGET_FILE:sync_offset>"
   "SINK_LATENCY_PROBE=$<TARGET_FILE:sink_latency_probe>"
   "SWAP_COUNT_SHIM=$<TARGET_FILE:swap_count_shim>"
+  "WM_CLOSE=$<TARGET_FILE:wm_close>"
   "LOGO_BMP=${PROJECT_SOURCE_DIR}/assets/logo/logo.bmp"
   "BADGE_BMP=${PROJECT_SOURCE_DIR}/assets/badge/badge.bmp"
   ${e2e_sanitizer_options})

@@ -44,9 +44,19 @@ intro_window_shown() {
 # Waits up to SECONDS for intro to end; its exit status goes to intro_status.
 wait_for_intro_exit() {
   local seconds=$1
-  wait_until "$seconds" process_ended "$intro_pid" || fail "intro did not end within ${seconds}s"
+  wait_until "$seconds" process_ended "$intro_pid" ||
+    fail "intro did not end within ${seconds}s; its threads, as state and kernel wait:"$'\n'"$(intro_threads)"
   intro_status=0
   wait "$intro_pid" || intro_status=$?
+}
+
+# One line per thread of intro: its name, state (proc(5)) and where in the kernel it waits, so
+# that a program that does not end shows whether it is stuck or running.
+intro_threads() {
+  local task
+  for task in /proc/"$intro_pid"/task/*; do
+    echo "  $(cat "$task/comm" 2>/dev/null) $(proc_stat "$task/stat" 3) $(cat "$task/wchan" 2>/dev/null)"
+  done
 }
 
 # Waits up to 10 s for intro to end with STATUS and no sanitizer report.
