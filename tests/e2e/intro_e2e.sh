@@ -8,12 +8,7 @@ set -euo pipefail
 harness=$(cd "$(dirname "$0")" && pwd)/harness
 source "$harness/base.sh"
 source "$harness/display.sh"
-# E2E_SOUND_SERVER=pipewire: the same scenarios against PipeWire's PulseAudio server.
-if [ "${E2E_SOUND_SERVER:-}" = pipewire ]; then
-  source "$harness/pipewire.sh"
-else
-  source "$harness/pulseaudio.sh"
-fi
+source "$harness/chosen_sound_server.sh"
 source "$harness/intro.sh"
 source "$harness/keys.sh"
 source "$harness/screen.sh"

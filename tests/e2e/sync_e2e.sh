@@ -92,11 +92,7 @@ run_once() {
   source "$here/harness/x_desktops.sh"
   source "$here/harness/user.sh"
   source "$here/harness/wayland_desktops.sh"
-  if [ "${E2E_SOUND_SERVER:-}" = pipewire ]; then
-    source "$here/harness/pipewire.sh"
-  else
-    source "$here/harness/pulseaudio.sh"
-  fi
+  source "$here/harness/chosen_sound_server.sh"
   source "$here/harness/intro.sh"
   source "$here/harness/keys.sh"
   source "$here/harness/compare.sh"
