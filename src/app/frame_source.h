@@ -17,8 +17,8 @@ struct HeardClocks {
 
 // The clock (glfwGetTime), the display's size and layout change (taken), then whether the
 // stream plays and, only if it does, the order index and row the listener hears (found in the
-// row starts the fill noted) while the
-// picture is on the screen as `outlook` foresees it, and the row heard while the next picture is
-// (showLookAheads; the published player's own position until the stream can say what it plays).
+// row starts the fill noted) while the picture is on the screen as `outlook` foresees it, and
+// the row heard while the next picture is (showLookAheads; the published player's own position
+// until the stream can say what it plays).
 FrameInputs sampleFrameInputs(DisplayState& display, HeardClocks& clocks,
                               const RowStartRing& rowStarts, PictureOutlook outlook);

@@ -13,7 +13,12 @@ int main(int argc, char** argv) {
         std::fputs("usage: wm_close WINDOW\n", stderr);
         return 2;
     }
-    const Window window = std::strtoul(argv[1], nullptr, 0);
+    char* end = nullptr;
+    const Window window = std::strtoul(argv[1], &end, 0);
+    if (window == 0 || *end != '\0') {
+        std::fprintf(stderr, "wm_close: '%s' is not a window id\n", argv[1]);
+        return 2;
+    }
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         std::fputs("wm_close: cannot open the display\n", stderr);

@@ -45,7 +45,8 @@ intro_window_shown() {
 wait_for_intro_exit() {
   local seconds=$1
   wait_until "$seconds" process_ended "$intro_pid" ||
-    fail "intro did not end within ${seconds}s; its threads, as state and kernel wait:"$'\n'"$(intro_threads)"
+    fail "intro did not end within ${seconds}s; its threads, as state and kernel wait:" \
+      $'\n'"$(intro_threads)"
   intro_status=0
   wait "$intro_pid" || intro_status=$?
 }
@@ -53,9 +54,12 @@ wait_for_intro_exit() {
 # One line per thread of intro: its name, state (proc(5)) and where in the kernel it waits, so
 # that a program that does not end shows whether it is stuck or running.
 intro_threads() {
-  local task
+  local task name state wait
   for task in /proc/"$intro_pid"/task/*; do
-    echo "  $(cat "$task/comm" 2>/dev/null) $(proc_stat "$task/stat" 3) $(cat "$task/wchan" 2>/dev/null)"
+    name=$(cat "$task/comm" 2>/dev/null) || continue
+    state=$(proc_stat "$task/stat" 3) || continue
+    wait=$(cat "$task/wchan" 2>/dev/null) || true
+    echo "  $name $state $wait"
   done
 }
 
