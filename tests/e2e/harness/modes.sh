@@ -1,5 +1,5 @@
 # Mode changes of the run's screen, and whether the overlays stand where the main scene puts
-# them at a size (needs base.sh, display.sh and screen.sh). Xvfb accepts RandR modes up to its
+# them at a size (needs base.sh, display.sh, screen.sh and intro.sh). Xvfb accepts RandR modes up to its
 # initial size, on its one output "screen"; BADGE_BMP is the embedded badge picture.
 
 # Adds a mode of W x H to the output (a made-up 60 Hz timing: Xvfb shows no signal).
@@ -42,7 +42,24 @@ overlays_in_place() {
 # Waits up to SECONDS (10 by default) for overlays_in_place WINDOW W H SCALE.
 expect_overlays() {
   wait_until "${5:-10}" overlays_in_place "$1" "$2" "$3" "$4" ||
-    fail "at $2 x $3 the overlays are not in place: $overlays_seen"
+    fail "at $2 x $3 the overlays are not in place: $overlays_seen"$'\n'"$(picture_report "$1")"
+}
+
+# What WINDOW's picture shows when it is not what it should be: where its content lies (the
+# box around what is not black) and whether it changes within a second (the main scene moves
+# every picture), then intro's threads; a program that stopped drawing is told from one that
+# draws at a size other than its window's.
+picture_report() {
+  local window=$1 seen=$e2e_dir/report.png box before after
+  import -window "$window" "$seen" 2>/dev/null &&
+    box=$(/usr/bin/convert "$seen" -fuzz 5% -format '%@' info:) || box="an unreadable picture"
+  before=$(md5sum <"$seen" 2>/dev/null) || true
+  sleep 1
+  import -window "$window" "$seen" 2>/dev/null
+  after=$(md5sum <"$seen" 2>/dev/null) || true
+  echo "the picture's content lies in $box; in 1 s it $([ "$before" = "$after" ] &&
+    echo "did not change" || echo "changed"); intro's threads, as state and kernel wait:"
+  intro_threads
 }
 
 # True when WINDOW's _NET_WM_STATE says fullscreen (GLFW asks for it, and the window manager or
