@@ -114,7 +114,11 @@ Desktop findDesktop(xcb_connection_t* connection, int screen, bool xwayland) {
     // KWin composites what was committed by its next refresh and shows it at the one after: a
     // picture swapped after the refresh it was sampled at is seen two refreshes later. The
     // wlroots compositors show it a refresh later still (sway and cage alike, both measured on
-    // their output). Weston's and mutter's output is not in step with the ticks.
+    // their output). They composite as soon as the output signals a refresh (sway-output(5):
+    // max_render_time is off by default), the moment of the tick: a picture swapped right at
+    // the tick was composited at once when sway woke late, a refresh early (3 of 32 flashes),
+    // and never once sampled half a refresh later (0 of 32). Weston's and mutter's output is
+    // not in step with the ticks.
     const std::string name = windowManagerName(connection, root);
     if (name == "KWin") {
         desktop.compositor = Compositor::xwaylandInStep;
@@ -122,6 +126,7 @@ Desktop findDesktop(xcb_connection_t* connection, int screen, bool xwayland) {
     } else if (name == "wlroots wm") {
         desktop.compositor = Compositor::xwaylandInStep;
         desktop.refreshesAfterTick = 3;
+        desktop.composesAtRefresh = true;
     } else {
         desktop.compositor = Compositor::xwaylandOutOfPhase;
     }
@@ -147,6 +152,7 @@ void chooseTiming(PresentationState& state, const Desktop& desktop, bool redirec
                   bool measured) {
     ScreenTiming timing = ScreenTiming::atSwap;
     int32_t refreshes = 1;
+    bool composesAtRefresh = false;
     if (redirected && desktop.compositor != Compositor::none) {
         if (measured) {
             timing = ScreenTiming::measuredDelays;
@@ -156,10 +162,13 @@ void chooseTiming(PresentationState& state, const Desktop& desktop, bool redirec
             // A compositing manager of the X server repaints what was damaged at its next
             // refresh, which shows it.
             timing = ScreenTiming::afterTick;
-            refreshes =
-                desktop.compositor == Compositor::xwaylandInStep ? desktop.refreshesAfterTick : 1;
+            if (desktop.compositor == Compositor::xwaylandInStep) {
+                refreshes = desktop.refreshesAfterTick;
+                composesAtRefresh = desktop.composesAtRefresh;
+            }
         }
     }
+    state.composesAtRefresh = composesAtRefresh;
     if (timing == state.timing && refreshes == state.refreshesAfterTick) return;
     state.timing = timing;
     state.refreshesAfterTick = refreshes;

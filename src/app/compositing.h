@@ -23,6 +23,7 @@ enum class Compositor {
 struct Desktop {
     Compositor compositor = Compositor::none;
     int32_t refreshesAfterTick = 1;  // xwaylandInStep: from the sampled refresh to the screen
+    bool composesAtRefresh = false;  // xwaylandInStep: it composites right at each refresh
     bool composite = false;          // the server has the Composite extension
 };
 

@@ -172,6 +172,8 @@ PictureOutlook awaitRefresh(FramePacer& pacer, bool fullscreen) {
         noteScreenDelay(pacer.presentation, delay);
         pacer.lastDelayNoted = pacer.lastTick.time;
     }
+    const double sampling = samplingMoment(pacer.presentation, pacer.lastTick);
+    if (sampling > secondsNow()) sleepUntil(sampling);
     return beginPicture(pacer.presentation, pacer.lastTick, secondsNow());
 }
 

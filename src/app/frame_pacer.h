@@ -53,10 +53,11 @@ struct FramePacer {
 void startFramePacer(FramePacer& pacer, GLFWwindow* window, int refreshRate);
 
 // Waits for the display's next refresh after the last picture was sampled (not at all when it
-// has come), notes the last picture's latency, asks for the next refresh and notes now as the
-// sampling moment of the picture about to be drawn. Returns when that picture will be seen and
-// the refresh period. `fullscreen`: the window's state now; whether a compositor redirects the
-// window is asked again soon after it changes, and every second.
+// has come), notes the last picture's latency, asks for the next refresh and notes the sampling
+// moment of the picture about to be drawn: now, or half a refresh after the refresh where the
+// compositor composites at the refresh itself (samplingMoment). Returns when that picture will
+// be seen and the refresh period. `fullscreen`: the window's state now; whether a compositor
+// redirects the window is asked again soon after it changes, and every second.
 PictureOutlook awaitRefresh(FramePacer& pacer, bool fullscreen);
 
 // The picture sampled at the last awaitRefresh has been drawn at `width` x `height` and is about

@@ -50,6 +50,11 @@ double seenTime(const PresentationState& state, RefreshTick tick, double swapped
     return swapped;
 }
 
+double samplingMoment(const PresentationState& state, RefreshTick tick) {
+    const bool holds = state.timing == ScreenTiming::afterTick && state.composesAtRefresh;
+    return holds ? tick.time + 0.5 * refreshPeriod(state) : tick.time;
+}
+
 PictureOutlook beginPicture(PresentationState& state, RefreshTick tick, double sampled) {
     const Ring<RefreshTick, periodTickCount>& ticks = state.ticks;
     if (ticks.count == 0 || tick.count > ringAt(ticks, ticks.count - 1).count)

@@ -9,6 +9,8 @@
 // says when (screen delays noted from outside, noteScreenDelay), else taken from a model of the
 // compositor, in whole refreshes after the refresh the picture was sampled at where the ticks
 // are in step with its output, or half a refresh on average after the swap where they are not.
+// A compositor that composites right at each refresh would race a picture swapped at the tick:
+// there the picture is sampled half a refresh after it (samplingMoment).
 //
 // Times are seconds on CLOCK_MONOTONIC.
 #pragma once
@@ -59,6 +61,7 @@ constexpr double maxRefreshPeriod = 0.05;
 struct PresentationState {
     ScreenTiming timing = ScreenTiming::atSwap;
     int32_t refreshesAfterTick = 1;    // under afterTick
+    bool composesAtRefresh = false;    // under afterTick: the compositor composites at each tick
     double fallbackPeriod = 1 / 60.0;  // the period until the ticks tell it
     Ring<RefreshTick, periodTickCount> ticks;
     LatencyHistory latencies;
@@ -96,3 +99,9 @@ double refreshPeriod(const PresentationState& state);
 
 // When a picture sampled at refresh `tick` and swapped at `swapped` reaches the screen.
 double seenTime(const PresentationState& state, RefreshTick tick, double swapped);
+
+// When the picture that follows refresh `tick` is sampled: at the tick, or half a refresh after
+// it where the compositor composites at each tick, so that the picture's swap never meets that
+// composite (which it would make or miss as the two processes happen to wake) and is always
+// composited at the next refresh.
+double samplingMoment(const PresentationState& state, RefreshTick tick);

@@ -183,4 +183,31 @@ TEST(Presentation, SeenTimeFollowsTheDesktop) {
     }
 }
 
+// Where a compositor composites right at each refresh, the picture after a tick is sampled half a
+// refresh later, so that its swap never meets that composite; everywhere else at the tick.
+TEST(Presentation, SamplingKeepsClearOfACompositeAtTheTick) {
+    struct Case {
+        const char* name;
+        ScreenTiming timing;
+        bool composesAtRefresh;
+        double sampling;  // ms, for the tick of 100 ms
+    };
+    const std::vector<Case> cases = {
+        {"composited at the tick", ScreenTiming::afterTick, true, 108.0},
+        {"composited later in the refresh", ScreenTiming::afterTick, false, 100.0},
+        {"nobody composites", ScreenTiming::atSwap, true, 100.0},
+        {"out of phase", ScreenTiming::halfAfterSwap, true, 100.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PresentationState state;
+        state.timing = c.timing;
+        state.composesAtRefresh = c.composesAtRefresh;
+        for (int64_t i = 0; i < 4; ++i) {
+            beginPicture(state, {i, 0.052 + 0.016 * static_cast<double>(i)}, 0.0);
+        }
+        EXPECT_NEAR(1000.0 * samplingMoment(state, {4, 0.100}), c.sampling, 1e-6);
+    }
+}
+
 }  // namespace
