@@ -116,9 +116,9 @@ Desktop findDesktop(xcb_connection_t* connection, int screen, bool xwayland) {
     // wlroots compositors show it a refresh later still (sway and cage alike, both measured on
     // their output). They composite as soon as the output signals a refresh (sway-output(5):
     // max_render_time is off by default), the moment of the tick: a picture swapped right at
-    // the tick was composited at once when sway woke late, a refresh early (3 of 32 flashes),
-    // and never once sampled half a refresh later (0 of 32). Weston's and mutter's output is
-    // not in step with the ticks.
+    // the tick was composited at once whenever the compositor woke late, a refresh early (4 of
+    // 10 runs each missed the targets), and never when sampled half a refresh later (0 of 10).
+    // Weston's and mutter's output is not in step with the ticks.
     const std::string name = windowManagerName(connection, root);
     if (name == "KWin") {
         desktop.compositor = Compositor::xwaylandInStep;
