@@ -264,9 +264,10 @@ expect_copy_ended() {
   [ ! -s "$e2e_dir/copy-$1.out" ] || fail "copy $1 wrote on standard output"
 }
 
-# Live heap bytes of intro now, from the heap count preloaded into it (HEAP_COUNT,
-# tests/hardening/heap_count.cpp): the median of three samples a fifth of a second apart.
-live_heap_bytes() {
+# Intro's live heap bytes now, the whole heap's and its own (with libpulse's) since SIGUSR2,
+# from the heap count preloaded into it (HEAP_COUNT, tests/hardening/heap_count.cpp): the
+# medians of three samples a fifth of a second apart.
+heap_figures() {
   local i taken
   for i in 1 2 3; do
     taken=$(grep -c '^live_bytes ' "$e2e_dir/heap.txt" 2>/dev/null || true)
@@ -274,7 +275,8 @@ live_heap_bytes() {
     wait_until 10 heap_samples_reach $((taken + 1)) || fail "intro's heap count did not answer"
     sleep 0.2
   done
-  grep '^live_bytes ' "$e2e_dir/heap.txt" | tail -n 3 | awk '{ print $2 }' | sort -n | sed -n 2p
+  echo "$(grep '^live_bytes ' "$e2e_dir/heap.txt" | tail -n 3 | awk '{ print $2 }' | sort -n | sed -n 2p)" \
+    "$(grep '^live_bytes ' "$e2e_dir/heap.txt" | tail -n 3 | awk '{ print $14 }' | sort -n | sed -n 2p)"
 }
 heap_samples_reach() {
   [ "$(grep -c '^live_bytes ' "$e2e_dir/heap.txt" 2>/dev/null || true)" -ge "$1" ]
@@ -282,15 +284,23 @@ heap_samples_reach() {
 
 # COUNT restarts of the server (SIGKILL, 1 s away) in one run: after each the sound comes back
 # and the song goes on from where the player had got to (found in the reference after the last
-# server's frames); intro's threads and open files are the same after every return, its
-# resident memory stays within rss_slack_kib of the level after the first return, and, with
-# HEAP_COUNT, its live heap within heap_slack_bytes of it (the driver keeps a vertex buffer as
-# large as the largest text page drawn so far, which grows once by 76,488 bytes while the main
-# scene plays, hardening.live_heap).
+# server's frames); intro's threads and open files are the same after every return, and its
+# resident memory stays within rss_slack_kib of the level after the first return. With
+# HEAP_COUNT, two live heaps, each as the median of the last three returns against that of the
+# first three:
+# - intro's own blocks and libpulse's, counted from the first kill on, within own_slack_bytes.
+#   Flat to 112 bytes over five runs; one stream kept by each attempt adds 4 KiB a return.
+# - the whole heap within heap_slack_bytes. The driver keeps a vertex buffer as large as the
+#   largest text page drawn so far, which grows once by 76,488 bytes while the main scene plays
+#   (hardening.live_heap), and its rasteriser holds 64 KiB blocks for what the picture of the
+#   moment needs, one or two fewer at some song positions: one return is no level (one 64 KiB
+#   low failed CI).
 rss_slack_kib=2048
+own_slack_bytes=$((16 * 1024))
 heap_slack_bytes=$((96 * 1024))
 scenario_restarts() {
-  local count=$1 i name last_end=0 found resumed heap=0
+  local count=$1 i name last_end=0 found resumed heap="0 0"
+  [ "$count" -ge 3 ] || { echo "server_life_e2e.sh restarts: COUNT is at least 3" >&2; exit 2; }
   start_display
   render_reference $((count * 4 + 30))
   use_server_link
@@ -298,12 +308,13 @@ scenario_restarts() {
   start_stall_watch
   if [ -f "${HEAP_COUNT:-}" ]; then
     : >"$e2e_dir/heap.txt"
-    LD_PRELOAD=$HEAP_COUNT HEAP_COUNT_OUT=$e2e_dir/heap.txt start_intro raised
+    LD_PRELOAD=$HEAP_COUNT HEAP_COUNT_OUT=$e2e_dir/heap.txt HEAP_COUNT_OWN_LIBRARIES=libpulse \
+      start_intro raised
   else
     start_intro raised
   fi
   intro_window >/dev/null
-  echo "return threads files rss_kib live_heap_bytes"
+  echo "return threads files rss_kib live_heap_bytes own_live_heap_bytes"
   : >"$e2e_dir/samples.txt"
   for ((i = 0; i <= count; i++)); do
     name=server-$i
@@ -321,22 +332,39 @@ scenario_restarts() {
     resumed=${found% *}
     [ "$resumed" -ge "$last_end" ] && [ $((resumed - last_end)) -le "$lost_frames_limit" ] ||
       fail "server $i resumed at frame $resumed, the last one ended at $last_end"
-    if [ -f "${HEAP_COUNT:-}" ]; then heap=$(live_heap_bytes); fi
+    if [ -f "${HEAP_COUNT:-}" ]; then heap=$(heap_figures); fi
     echo "$i $(proc_status "$intro_pid" Threads) $(find "/proc/$intro_pid/fd" -mindepth 1 | wc -l)" \
       "$(proc_status "$intro_pid" VmRSS) $heap" | tee -a "$e2e_dir/samples.txt"
     [ "$i" -lt "$count" ] || break
+    # Intro's own blocks (and libpulse's) are told from here on: the next connection's are
+    # all counted, and so is whatever an attempt keeps.
+    if [ "$i" -eq 0 ] && [ -f "${HEAP_COUNT:-}" ]; then kill -USR2 "$intro_pid"; fi
     stop_server_instance KILL
     last_end=$(found_in_reference "$name" | awk '{ print $1 + $2 }')
     sleep 1
   done
-  awk -v slack="$rss_slack_kib" -v heapSlack="$heap_slack_bytes" '
-    NR == 2 { threads = $2; files = $3; rss = $4; heap = $5 }
+  awk -v slack="$rss_slack_kib" -v heapSlack="$heap_slack_bytes" -v ownSlack="$own_slack_bytes" '
+    function median3(a, b, c) {
+      return a + b + c - (a < b ? (a < c ? a : c) : (b < c ? b : c)) - (a > b ? (a > c ? a : c) : (b > c ? b : c))
+    }
+    function grew(what, column, slack,    first, last) {
+      first = median3(figure[1, column], figure[2, column], figure[3, column])
+      last = median3(figure[returns - 2, column], figure[returns - 1, column], figure[returns, column])
+      if (last <= first + slack) return 0
+      print what " " last " bytes at the last three returns, " first " at the first three"
+      return 1
+    }
+    NR == 2 { threads = $2; files = $3; rss = $4 }
     NR > 2 {
       if ($2 != threads || $3 != files) { print "after return " $1 ": " $2 " threads, " $3 " files"; bad = 1 }
       if ($4 > rss + slack) { print "after return " $1 ": resident " $4 " KiB, " rss " KiB after the first"; bad = 1 }
-      if ($5 > heap + heapSlack) { print "after return " $1 ": live heap " $5 " bytes, " heap " after the first"; bad = 1 }
     }
-    END { exit bad }' "$e2e_dir/samples.txt" || fail "intro's resources grew over the restarts"
+    NR >= 2 { returns = NR - 1; figure[returns, 5] = $5; figure[returns, 6] = $6 }
+    END {
+      if (grew("own live heap", 6, ownSlack)) bad = 1
+      if (grew("live heap", 5, heapSlack)) bad = 1
+      exit bad
+    }' "$e2e_dir/samples.txt" || fail "intro's resources grew over the restarts"
   press Escape
   expect_exit_status 0
   [ "$(grep -cxF "$waiting_line" "$e2e_dir/intro.err")" -eq "$count" ] ||

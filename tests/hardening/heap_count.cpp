@@ -8,8 +8,9 @@
 //
 // An allocation is the program's own when the first caller outside the C and C++ runtime
 // libraries (which allocate on their callers' behalf: strdup, std::string) is the main
-// program; the others are the driver's and the libraries', whatever call of the program's led
-// to them.
+// program, or a library whose file name begins with one of the comma-separated prefixes in
+// HEAP_COUNT_OWN_LIBRARIES; the others are the driver's and the libraries', whatever call of
+// the program's led to them.
 //
 // Read from outside, by signals, while the process runs:
 //   SIGUSR1  appends one line to the file HEAP_COUNT_OUT names: "live_bytes L live_blocks B
@@ -80,8 +81,8 @@ pid_t currentThreadId() {
     return threadId;
 }
 
-// The code of the main program and of the runtime libraries, noted at start-up (all of them
-// are loaded by then: the program links them).
+// The code of the main program (with the own libraries) and of the runtime libraries, noted at
+// start-up (all of them are loaded by then: the program links them).
 struct AddressRange {
     uintptr_t begin;
     uintptr_t end;
@@ -99,9 +100,25 @@ bool isRuntime(const char* objectPath) {
            strncmp(name, "libgcc_s.so", 11) == 0 || strncmp(name, "libheap_count", 13) == 0;
 }
 
+const char* ownLibraries = nullptr;
+
+bool isOwnLibrary(const char* objectPath) {
+    if (!ownLibraries) return false;
+    const char* name = strrchr(objectPath, '/');
+    name = name ? name + 1 : objectPath;
+    for (const char* prefix = ownLibraries; *prefix;) {
+        const size_t length = strcspn(prefix, ",");
+        if (length > 0 && strncmp(name, prefix, length) == 0) return true;
+        prefix += length;
+        if (*prefix == ',') ++prefix;
+    }
+    return false;
+}
+
 int noteCode(dl_phdr_info* info, size_t, void* objectNumber) {
     int& number = *static_cast<int*>(objectNumber);
-    const bool program = number++ == 0;  // the first object is the main program
+    // The first object is the main program.
+    const bool program = number++ == 0 || isOwnLibrary(info->dlpi_name);
     if (!program && !isRuntime(info->dlpi_name)) return 0;
     AddressRange* ranges = program ? programCode : runtimeCode;
     int& count = program ? programRangeCount : runtimeRangeCount;
@@ -122,7 +139,7 @@ bool within(const AddressRange* ranges, int count, void* address) {
     return false;
 }
 
-// Whether the first caller outside the runtime libraries is the main program.
+// Whether the first caller outside the runtime libraries is the main program or an own library.
 bool isOwn(void* const* returnAddresses, int depth) {
     for (int i = 0; i < depth; ++i) {
         if (within(runtimeCode, runtimeRangeCount, returnAddresses[i])) continue;
@@ -424,6 +441,7 @@ __attribute__((constructor)) void startCounting() {
         const int wanted = atoi(frames);
         if (wanted > 0) traceFrameCount = wanted;
     }
+    ownLibraries = getenv("HEAP_COUNT_OWN_LIBRARIES");
     int objectNumber = 0;
     dl_iterate_phdr(noteCode, &objectNumber);
     // The first backtrace loads the unwinder, which allocates: done now, not while examining.

@@ -13,7 +13,9 @@ start_capture_sink() {
   e2e_pids+=($!)
   timeout 10 pactl load-module module-pipe-sink file="$e2e_dir/fifo" sink_name=capture \
     format=s16le rate="$song_rate" channels=2 "$@" >/dev/null || fail "cannot load the pipe sink"
-  timeout 10 pactl set-default-sink capture || fail "cannot select the capture sink"
+  # PipeWire's pulse server answers "Not supported" until WirePlumber has set up its store of
+  # default devices, a moment after the server itself answers (once in 45 restarts).
+  wait_until 10 timeout 5 pactl set-default-sink capture || fail "cannot select the capture sink"
 }
 
 # A desktop's sound server runs its threads at real-time priority (round-robin 5). A private
