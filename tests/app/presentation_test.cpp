@@ -144,6 +144,14 @@ TEST(Presentation, LookAheadIsWhenThePictureIsSeen) {
     }
 }
 
+// A display refreshing every 16 ms: four pictures begun at its ticks from 52 ms on, so that the
+// period is known.
+void feedSixteenMillisecondTicks(PresentationState& state) {
+    for (int64_t i = 0; i < 4; ++i) {
+        beginPicture(state, {i, 0.052 + 0.016 * static_cast<double>(i)}, 0.0);
+    }
+}
+
 // When a picture reaches the screen under each kind of desktop, on a display refreshing every
 // 16 ms whose ticks are known: sampled at the tick of 100 ms, swapped at `swapped`.
 TEST(Presentation, SeenTimeFollowsTheDesktop) {
@@ -174,9 +182,7 @@ TEST(Presentation, SeenTimeFollowsTheDesktop) {
         PresentationState state;
         state.timing = c.timing;
         state.refreshesAfterTick = c.refreshesAfterTick;
-        for (int64_t i = 0; i < 4; ++i) {
-            beginPicture(state, {i, 0.052 + 0.016 * static_cast<double>(i)}, 0.0);
-        }
+        feedSixteenMillisecondTicks(state);
         for (double delay : c.screenDelays) noteScreenDelay(state, delay / 1000.0);
         ASSERT_NEAR(refreshPeriod(state), 0.016, 1e-9);
         EXPECT_NEAR(1000.0 * seenTime(state, {4, 0.100}, c.swapped / 1000.0), c.seen, 1e-6);
@@ -203,9 +209,7 @@ TEST(Presentation, SamplingKeepsClearOfACompositeAtTheTick) {
         PresentationState state;
         state.timing = c.timing;
         state.composesAtRefresh = c.composesAtRefresh;
-        for (int64_t i = 0; i < 4; ++i) {
-            beginPicture(state, {i, 0.052 + 0.016 * static_cast<double>(i)}, 0.0);
-        }
+        feedSixteenMillisecondTicks(state);
         EXPECT_NEAR(1000.0 * samplingMoment(state, {4, 0.100}), c.sampling, 1e-6);
     }
 }
