@@ -286,17 +286,18 @@ heap_samples_reach() {
 # and the song goes on from where the player had got to (found in the reference after the last
 # server's frames); intro's threads and open files are the same after every return, and its
 # resident memory stays within rss_slack_kib of the level after the first return. With
-# HEAP_COUNT, two live heaps, each as the median of the last three returns against that of the
-# first three:
+# HEAP_COUNT, two live heaps, each as the least at the last three returns against the most at
+# the first three, so that a reading that is off either way does not count, and what is kept
+# at each return does:
 # - intro's own blocks and libpulse's, counted from the first kill on, within own_slack_bytes.
 #   Flat to 112 bytes over five runs; one stream kept by each attempt adds 4 KiB a return.
 # - the whole heap within heap_slack_bytes. The driver keeps a vertex buffer as large as the
 #   largest text page drawn so far, which grows once by 76,488 bytes while the main scene plays
-#   (hardening.live_heap), and its rasteriser holds 64 KiB blocks for what the picture of the
-#   moment needs, one or two fewer at some song positions: one return is no level (one 64 KiB
-#   low failed CI).
+#   (hardening.live_heap), and it takes and frees blocks of 64 KiB all through each frame (17 a
+#   frame in a trace), so a reading can hold one to three more or fewer (a return that read two
+#   fewer failed CI when it was the level).
 rss_slack_kib=2048
-own_slack_bytes=$((16 * 1024))
+own_slack_bytes=$((8 * 1024))
 heap_slack_bytes=$((96 * 1024))
 scenario_restarts() {
   local count=$1 i name last_end=0 found resumed heap="0 0"
@@ -344,14 +345,12 @@ scenario_restarts() {
     sleep 1
   done
   awk -v slack="$rss_slack_kib" -v heapSlack="$heap_slack_bytes" -v ownSlack="$own_slack_bytes" '
-    function median3(a, b, c) {
-      return a + b + c - (a < b ? (a < c ? a : c) : (b < c ? b : c)) - (a > b ? (a > c ? a : c) : (b > c ? b : c))
-    }
-    function grew(what, column, slack,    first, last) {
-      first = median3(figure[1, column], figure[2, column], figure[3, column])
-      last = median3(figure[returns - 2, column], figure[returns - 1, column], figure[returns, column])
-      if (last <= first + slack) return 0
-      print what " " last " bytes at the last three returns, " first " at the first three"
+    function grew(what, column, slack,    i, most, least) {
+      most = figure[1, column]; least = figure[returns, column]
+      for (i = 2; i <= 3; i++) if (figure[i, column] > most) most = figure[i, column]
+      for (i = returns - 2; i < returns; i++) if (figure[i, column] < least) least = figure[i, column]
+      if (least <= most + slack) return 0
+      print what ": at least " least " bytes at the last three returns, at most " most " at the first three"
       return 1
     }
     NR == 2 { threads = $2; files = $3; rss = $4 }
