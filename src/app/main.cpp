@@ -17,6 +17,7 @@
 #include "embedded_assets.h"
 #include "audio/audio_output.h"
 #include "base/fail.h"
+#include "base/monotonic_clock.h"
 #include "player/module_player.h"
 #include "player/row_starts.h"
 #include "scenes/show.h"
@@ -147,7 +148,9 @@ int main() {
         glfwSwapBuffers(display.window);
         notePictureSwapped(pacer);
         glfwPollEvents();
-        if (screenConfigurationChanged(program.modes)) onVideoModeChange(display);
+        if (screenConfigurationSettled(program.modes, monotonicSeconds())) {
+            onVideoModeChange(display);
+        }
     }
     std::exit(0);
 }

@@ -33,14 +33,21 @@ void startModeWatch(ModeWatch& watch) {
     watch.notifyEvent = randr->first_event;
 }
 
-bool screenConfigurationChanged(ModeWatch& watch) {
+bool screenConfigurationSettled(ModeWatch& watch, double now) {
     if (!watch.connection) return false;
-    bool changed = false;
+    bool noticed = false;
     while (xcb_generic_event_t* event = xcb_poll_for_event(watch.connection)) {
         const int type = event->response_type & 0x7f;
-        changed = changed || type == watch.notifyEvent + XCB_RANDR_SCREEN_CHANGE_NOTIFY ||
+        noticed = noticed || type == watch.notifyEvent + XCB_RANDR_SCREEN_CHANGE_NOTIFY ||
                   type == watch.notifyEvent + XCB_RANDR_NOTIFY;
         std::free(event);
     }
-    return changed;
+    return noticesSettled(watch, noticed, now);
+}
+
+bool noticesSettled(ModeWatch& watch, bool noticed, double now) {
+    if (noticed) watch.lastNotice = now;
+    if (watch.lastNotice < 0.0 || now - watch.lastNotice < modeSettleSeconds) return false;
+    watch.lastNotice = -1.0;
+    return true;
 }

@@ -6,14 +6,25 @@
 
 struct xcb_connection_t;
 
+// A change is acted on once its notices have stopped for this long. Xwayland tells a new output
+// mode in more than one notice, and between them the monitor can still report the old mode:
+// entering fullscreen at that mode would set it again, which Xwayland then emulates for intro
+// alone (the old size's picture scaled over the new output).
+constexpr double modeSettleSeconds = 0.25;
+
 struct ModeWatch {
     xcb_connection_t* connection = nullptr;  // null: no X display, or no RandR on it
     int notifyEvent = 0;                     // RandR's first event code on this connection
+    double lastNotice = -1.0;  // when the newest notice not yet acted on came; negative: none
 };
 
 // Opens the watch's connection to the display GLFW uses and asks for RandR's screen, CRTC and
 // output changes on its root window. Without a display or RandR the watch sees nothing.
 void startModeWatch(ModeWatch& watch);
 
-// Whether any change was notified since the last call. Reads what has arrived, never waits.
-bool screenConfigurationChanged(ModeWatch& watch);
+// Whether a change was notified and no notice has come for modeSettleSeconds since, as of `now`
+// (monotonicSeconds); true once for each such change. Reads what has arrived, never waits.
+bool screenConfigurationSettled(ModeWatch& watch, double now);
+
+// The same, for notices already read: `noticed`, whether any came since the last call.
+bool noticesSettled(ModeWatch& watch, bool noticed, double now);
