@@ -8,8 +8,8 @@ struct xcb_connection_t;
 
 // A change is acted on once its notices have stopped for this long. Xwayland tells a new output
 // mode in more than one notice, and between them the monitor can still report the old mode:
-// entering fullscreen at that mode would set it again, which Xwayland then emulates for intro
-// alone (the old size's picture scaled over the new output).
+// entering fullscreen at that mode sets it again, and under sway the window then kept the old
+// mode's size on the new output.
 constexpr double modeSettleSeconds = 0.25;
 
 struct ModeWatch {
