@@ -204,3 +204,10 @@ void notePictureSwapped(FramePacer& pacer) {
                         pacer.drawnHeight);
     }
 }
+
+double untilNextSampling(const FramePacer& pacer) {
+    const PresentationState& presentation = pacer.presentation;
+    const RefreshTick next{pacer.lastTick.count + 1,
+                           pacer.lastTick.time + refreshPeriod(presentation)};
+    return std::max(0.0, samplingMoment(presentation, next) - secondsNow());
+}

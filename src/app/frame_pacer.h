@@ -66,3 +66,7 @@ void notePictureDrawn(FramePacer& pacer, int32_t width, int32_t height);
 
 // Notes that the picture sampled at the last awaitRefresh has been swapped.
 void notePictureSwapped(FramePacer& pacer);
+
+// Seconds from now until the next picture is sampled, if its refresh comes a period after the
+// last one (0 when that moment has passed).
+double untilNextSampling(const FramePacer& pacer);

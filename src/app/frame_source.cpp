@@ -35,9 +35,9 @@ void sampleHeardPositions(const ModulePlayer& player, HeardClocks& clocks,
 }  // namespace
 
 FrameInputs sampleFrameInputs(DisplayState& display, HeardClocks& clocks,
-                              const RowStartRing& rowStarts, PictureOutlook outlook) {
+                              const RowStartRing& rowStarts, PictureOutlook outlook, double ahead) {
     FrameInputs inputs;
-    inputs.time = glfwGetTime();
+    inputs.time = glfwGetTime() + ahead;
     inputs.screen = display.screen;
     inputs.layoutChanged = takeLayoutChange(display);
     inputs.playing = isPlaying();
@@ -46,7 +46,6 @@ FrameInputs sampleFrameInputs(DisplayState& display, HeardClocks& clocks,
     if (player == nullptr) return inputs;
     inputs.havePosition = true;
     sampleHeardPositions(*player, clocks, rowStarts,
-                         showLookAheads(outlook.seenIn, outlook.drawnIn, outlook.refreshPeriod),
-                         inputs);
+                         showLookAheads(outlook.seenIn + ahead, outlook.refreshPeriod), inputs);
     return inputs;
 }

@@ -19,6 +19,8 @@ struct HeardClocks {
 // stream plays and, only if it does, the order index and row the listener hears (found in the
 // row starts the fill noted) while the picture is on the screen as `outlook` foresees it, and
 // the row heard while the next picture is (showLookAheads; the published player's own position
-// until the stream can say what it plays).
+// until the stream can say what it plays). A picture drawn ahead, `ahead` seconds before its
+// own sampling moment, is handed that moment's clock and rows.
 FrameInputs sampleFrameInputs(DisplayState& display, HeardClocks& clocks,
-                              const RowStartRing& rowStarts, PictureOutlook outlook);
+                              const RowStartRing& rowStarts, PictureOutlook outlook,
+                              double ahead = 0.0);

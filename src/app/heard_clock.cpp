@@ -4,10 +4,9 @@
 
 #include "audio/audio_output.h"
 
-ShowLookAheads showLookAheads(double seenIn, double drawnIn, double refreshPeriod) {
+ShowLookAheads showLookAheads(double seenIn, double refreshPeriod) {
     const double heardAfterSeen = heardAfterSeenRefreshes * refreshPeriod;
-    const double drawingUnmeasured = std::max(0.0, leastDrawingRefreshes * refreshPeriod - drawnIn);
-    return {seenIn + drawingUnmeasured + heardAfterSeen, seenIn + heardAfterSeen + refreshPeriod};
+    return {seenIn + heardAfterSeen, seenIn + heardAfterSeen + refreshPeriod};
 }
 
 int64_t seekHeardFrame(HeardClock& clock, double lookAhead, int64_t playedFrame) {

@@ -38,15 +38,9 @@ struct ShowLookAheads {
     double nextPicture = 0.0;
 };
 
-// The main scene's first picture costs more to draw than the opening's clears its latency was
-// measured on (most of a refresh on a software renderer), so a picture's own row counts on at
-// least half a refresh from sampling to the swap. The next picture's row decides only the
-// opening's colour, drawn as cheaply as the pictures measured, and keeps the measured latency.
-constexpr double leastDrawingRefreshes = 0.5;
-
-// The look-aheads of a picture seen `seenIn` seconds from now, of which `drawnIn` pass until its
-// swap returns, on a display refreshing every `refreshPeriod` seconds.
-ShowLookAheads showLookAheads(double seenIn, double drawnIn, double refreshPeriod);
+// The look-aheads of a picture seen `seenIn` seconds from now, on a display refreshing every
+// `refreshPeriod` seconds.
+ShowLookAheads showLookAheads(double seenIn, double refreshPeriod);
 
 // The output frame whose row a picture looking `lookAhead` seconds ahead shows, for a stream
 // playing output frame `playedFrame` now. Notes the output frame in `clock` for the next call.

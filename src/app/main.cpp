@@ -2,6 +2,7 @@
 // order, then draws until the window is asked to close. A set-up failure ends in fail(); every
 // way out goes through exit(), and nothing is released: the process exit does that.
 #include <GLFW/glfw3.h>
+#include <GLES3/gl3.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -26,6 +27,14 @@ namespace {
 
 constexpr const char* windowTitle = "Tarvolin - Quillpad Factory Image #3";
 
+// The main scene's first picture, drawn into the back buffer right after the picture before it
+// was swapped, at the size it was drawn at: it is swapped at its own refresh without drawing.
+struct EntryAhead {
+    bool drawn = false;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
 // The program's long-lived records, made once in main and handed on from there. GLFW's
 // callbacks reach them through the window's user pointer.
 struct Program {
@@ -34,6 +43,7 @@ struct Program {
     FramePacer pacer;
     ModeWatch modes;
     HeardClocks heardClocks;
+    EntryAhead entryAhead;
     ModulePlayer player;     // the audio thread's once published
     RowStartRing rowStarts;  // written by the fill, read by the frame loop
 };
@@ -86,6 +96,35 @@ void renderSong(int16_t* frames, int32_t frameCount, void* user) {
     const SongFeed& feed = *static_cast<const SongFeed*>(user);
     if (!feed.player) return;
     renderFramesNotingRows(*feed.player, frames, frameCount, *feed.rowStarts);
+}
+
+// The main scene's first picture costs a software renderer most of a refresh, where the
+// opening's pictures that the latency was measured on cost a tenth of one. Drawn in the refresh
+// before its own, it is swapped as soon after its sampling moment as they were, and seen when
+// their latency foretold.
+void drawEntryAhead(Program& program, PictureOutlook outlook) {
+    if (program.show.director.scene == mainScene) return;
+    // Sampled on copies, kept only when the picture is drawn.
+    DisplayState display = program.display;
+    HeardClocks clocks = program.heardClocks;
+    const FrameInputs next = sampleFrameInputs(display, clocks, program.rowStarts, outlook,
+                                               untilNextSampling(program.pacer));
+    if (!entersMainScene(program.show.director, next)) return;
+    program.display = display;
+    program.heardClocks = clocks;
+    drawShowFrame(program.show, next);
+    // A driver may defer the drawing to the swap: it is done now, in this refresh.
+    glFinish();
+    program.entryAhead = {true, next.screen.width, next.screen.height};
+}
+
+// Whether the picture for this refresh was drawn ahead, at the size drawn at now (a window
+// resized since has lost it), and is not to be drawn again.
+bool takeEntryAhead(Program& program) {
+    const EntryAhead ahead = program.entryAhead;
+    program.entryAhead = {};
+    const ScreenLayout& screen = program.display.screen;
+    return ahead.drawn && ahead.width == screen.width && ahead.height == screen.height;
 }
 
 }  // namespace
@@ -142,11 +181,14 @@ int main() {
     startFramePacer(pacer, display.window, refreshRate);
     while (!glfwWindowShouldClose(display.window)) {
         const PictureOutlook outlook = awaitRefresh(pacer, display.fullscreen);
-        drawShowFrame(program.show,
-                      sampleFrameInputs(display, program.heardClocks, program.rowStarts, outlook));
+        if (!takeEntryAhead(program)) {
+            drawShowFrame(program.show, sampleFrameInputs(display, program.heardClocks,
+                                                          program.rowStarts, outlook));
+        }
         notePictureDrawn(pacer, display.screen.width, display.screen.height);
         glfwSwapBuffers(display.window);
         notePictureSwapped(pacer);
+        drawEntryAhead(program, outlook);
         glfwPollEvents();
         if (screenConfigurationSettled(program.modes, monotonicSeconds())) {
             onVideoModeChange(display);

@@ -62,7 +62,6 @@ PictureOutlook beginPicture(PresentationState& state, RefreshTick tick, double s
     if (state.swapPending) {
         pushToRing(state.latencies,
                    seenTime(state, state.sampledAt, state.swapped) - state.sampled);
-        pushToRing(state.drawings, state.swapped - state.sampled);
     }
     state.swapPending = false;
     state.sampledAt = tick;
@@ -71,7 +70,7 @@ PictureOutlook beginPicture(PresentationState& state, RefreshTick tick, double s
         state.latencies.count > 0
             ? clampedMedian(state.latencies)
             : std::clamp(seenTime(state, tick, sampled) - sampled, 0.0, maxLookAheadSeconds);
-    return {seenIn, clampedMedian(state.drawings), refreshPeriod(state)};
+    return {seenIn, refreshPeriod(state)};
 }
 
 void endPicture(PresentationState& state, double swapped) {

@@ -65,7 +65,6 @@ struct PresentationState {
     double fallbackPeriod = 1 / 60.0;  // the period until the ticks tell it
     Ring<RefreshTick, periodTickCount> ticks;
     LatencyHistory latencies;
-    LatencyHistory drawings;      // from sampling to the swap's return, picture by picture
     LatencyHistory screenDelays;  // from the swap's return to the screen, as the desktop tells
     RefreshTick sampledAt;        // the picture in flight: the refresh it was sampled at,
     double sampled = 0.0;         // its song position sampled,
@@ -76,15 +75,13 @@ struct PresentationState {
 // What the frame loop foresees of a picture it is about to draw.
 struct PictureOutlook {
     double seenIn = 0.0;         // seconds from its sampling until it is seen
-    double drawnIn = 0.0;        // of those, seconds until its swap returns
     double refreshPeriod = 0.0;  // seconds until the next picture replaces it
 };
 
 // A picture begins: `tick` is the refresh waited for, `sampled` the moment its song position is
 // sampled. Notes the last picture's latency (if it was swapped) and returns when this picture
 // will be seen, `seenIn`: the median of the last latencies, within [0, maxLookAheadSeconds];
-// before any is noted, the display's delay for a picture swapped at once; and `drawnIn`, the
-// median of the last pictures' times from sampling to the swap's return (0 before any).
+// before any is noted, the display's delay for a picture swapped at once.
 PictureOutlook beginPicture(PresentationState& state, RefreshTick tick, double sampled);
 
 // The picture's swap returned at `swapped`.

@@ -26,6 +26,16 @@ void chooseScene(SceneDirector& director) {
     if (director.orderNow == 1) director.scene = mainScene;
 }
 
+bool isMainSceneEntry(const SceneDirector& director) {
+    return director.scene == mainScene && director.sceneLastFrame != mainScene;
+}
+
+bool entersMainScene(SceneDirector director, const FrameInputs& inputs) {
+    advanceSongPosition(director, inputs);
+    chooseScene(director);
+    return isMainSceneEntry(director);
+}
+
 bool isFlashStart(const SceneDirector& director) {
     return director.scene == openingScene &&
            director.nextPictureRowNow != director.nextPictureRowBefore &&

@@ -32,6 +32,13 @@ void advanceSongPosition(SceneDirector& director, const FrameInputs& inputs);
 // Scene number from a change of the sampled order: to 0 the opening, to 1 the main scene.
 void chooseScene(SceneDirector& director);
 
+// The scene just chosen is the main scene, and the previous frame's was not.
+bool isMainSceneEntry(const SceneDirector& director);
+
+// Whether a frame with `inputs` would enter the main scene, as drawing it would decide; the
+// director is not changed.
+bool entersMainScene(SceneDirector director, const FrameInputs& inputs);
+
 // A row of the first order on which the opening's clear colour changes (scenes/flash_rows.h).
 bool isFlashRow(int32_t row);
 

@@ -81,9 +81,7 @@ void drawShowFrame(Show& show, const FrameInputs& inputs) {
     SceneDirector& director = show.director;
     advanceSongPosition(director, inputs);
     chooseScene(director);
-    if (director.scene != director.sceneLastFrame && director.scene == mainScene) {
-        enterMainScene(show, inputs);
-    }
+    if (isMainSceneEntry(director)) enterMainScene(show, inputs);
     director.sceneLastFrame = director.scene;
 
     // Before the clear, which removes what it drew.

@@ -143,41 +143,24 @@ TEST(ShowPosition, HeardWhenTheStreamReportsThePlayersOwnOtherwiseNeverBackwards
 }
 
 // Pictures at a steady 60 Hz against a stream whose played frame runs with the clock, for every
-// phase of the pictures against the row start, on a bare server and a compositor. The opening's
-// pictures (bare clears) take a millisecond from sampling to the swap, and that is what the
-// latencies were measured on. A flash (order 0 row 56) takes its colour at the next picture's
-// clear, so it is seen a refresh after the first picture whose next-picture row reaches it:
-// within half a refresh of its hit. The main scene's entry (order 1 row 0) is seen in the first
-// picture handed the row, which draws the whole scene: on a fast renderer as quickly as the
-// opening's, on a software renderer in most of a refresh; neither is measured yet, so the entry
-// is seen within a refresh of its hit either way.
+// phase of the pictures against the row start, on a bare server and a compositor. A flash
+// (order 0 row 56) takes its colour at the next picture's clear, so it is seen a refresh after
+// the first picture whose next-picture row reaches it; the main scene's entry (order 1 row 0) is
+// seen in the first picture handed its row (drawn ahead, it is swapped as soon as the opening's
+// pictures the latency was measured on). Either is seen within half a refresh of its hit.
 TEST(ShowPosition, EntryAndFlashAreSeenInThePictureNearestToTheirHits) {
     RowStartRing ring{};
     renderRows(70, ring);  // the ring holds rows 6 to 69: order 0 row 6 to order 1 row 5
     const double period = 1.0 / 60.0;
-    const double openingDrawing = 0.001;
     struct Change {
         const char* name;
         SongPosition position;
         double ShowLookAheads::*lookAhead;
         double seenAfterHanded;
-        double drawing;  // the changed picture's time from sampling to the swap
-        double allowed;
     };
     const Change changes[] = {
-        {"the entry on a fast renderer",
-         {1, 0},
-         &ShowLookAheads::picture,
-         0.0,
-         openingDrawing,
-         period},
-        {"the entry on a slow renderer",
-         {1, 0},
-         &ShowLookAheads::picture,
-         0.0,
-         0.9 * period,
-         period},
-        {"a flash", {0, 56}, &ShowLookAheads::nextPicture, period, openingDrawing, period / 2},
+        {"the entry", {1, 0}, &ShowLookAheads::picture, 0.0},
+        {"a flash", {0, 56}, &ShowLookAheads::nextPicture, period},
     };
     for (const Change& change : changes) {
         const double heard = (change.position.orderIndex * 64 + change.position.row) *
@@ -191,19 +174,17 @@ TEST(ShowPosition, EntryAndFlashAreSeenInThePictureNearestToTheirHits) {
                 for (double sampled = 4.0 + phase * period / 40.0; sampled < 6.0;
                      sampled += period) {
                     const auto played = static_cast<int64_t>(sampled * 44100.0);
-                    const double lookAhead =
-                        showLookAheads(seenIn, openingDrawing, period).*change.lookAhead;
+                    const double lookAhead = showLookAheads(seenIn, period).*change.lookAhead;
                     const SongPosition handed =
                         chooseShowPosition(clock, lookAhead, played, ring, SongPosition{1, 5});
                     if (handed.orderIndex * 64 + handed.row >=
                         change.position.orderIndex * 64 + change.position.row) {
-                        seen = sampled + seenIn - openingDrawing + change.drawing +
-                               change.seenAfterHanded;
+                        seen = sampled + seenIn + change.seenAfterHanded;
                         break;
                     }
                 }
                 ASSERT_GE(seen, 0.0);
-                EXPECT_LE(std::abs(seen - heard), change.allowed + 1e-4);
+                EXPECT_LE(std::abs(seen - heard), period / 2 + 1e-4);
             }
         }
     }

@@ -33,16 +33,36 @@ FrameInputs ahead(int32_t order, int32_t row, int32_t nextPictureRow) {
     return inputs;
 }
 
-// Runs the sampled positions through a fresh director and returns the scene after each.
-std::vector<int32_t> scenesFor(const std::vector<FrameInputs>& frames) {
-    SceneDirector director;
+// Runs the sampled positions through a fresh director as the show draws them, and returns the
+// scene after each and whether, looked at before it, the frame was foreseen to enter the main
+// scene.
+struct Choices {
     std::vector<int32_t> scenes;
+    std::vector<bool> foreseenEntries;
+};
+
+Choices choicesFor(const std::vector<FrameInputs>& frames) {
+    SceneDirector director;
+    Choices choices;
     for (const FrameInputs& inputs : frames) {
+        choices.foreseenEntries.push_back(entersMainScene(director, inputs));
         advanceSongPosition(director, inputs);
         chooseScene(director);
-        scenes.push_back(director.scene);
+        director.sceneLastFrame = director.scene;
+        choices.scenes.push_back(director.scene);
     }
-    return scenes;
+    return choices;
+}
+
+// The frames on which `scenes` (from the opening on) turn to the main scene.
+std::vector<bool> entriesOf(const std::vector<int32_t>& scenes) {
+    std::vector<bool> entries;
+    int32_t before = openingScene;
+    for (const int32_t scene : scenes) {
+        entries.push_back(scene == mainScene && before != mainScene);
+        before = scene;
+    }
+    return entries;
 }
 
 TEST(SceneChoice, FollowsChangesOfTheSampledOrder) {
@@ -57,6 +77,9 @@ TEST(SceneChoice, FollowsChangesOfTheSampledOrder) {
          {0, 0, 1, 1}},
         {"orders 2 and up keep the scene", {at(0, 0), at(2, 0), at(3, 0)}, {0, 0, 0}},
         {"back to order 0 returns to the opening", {at(1, 0), at(2, 0), at(0, 0)}, {1, 1, 0}},
+        {"the song's loop enters the main scene again",
+         {at(1, 63), at(0, 0), at(0, 63), at(1, 0)},
+         {1, 0, 0, 1}},
         {"order 1 again after a later order stays in the main scene",
          {at(1, 0), at(2, 0), at(1, 0)},
          {1, 1, 1}},
@@ -66,7 +89,11 @@ TEST(SceneChoice, FollowsChangesOfTheSampledOrder) {
          {at(0, 60), at(1, 0, false), at(1, 0)},
          {0, 0, 1}},
     };
-    for (const Case& c : cases) EXPECT_EQ(scenesFor(c.frames), c.scenes) << c.name;
+    for (const Case& c : cases) {
+        const Choices choices = choicesFor(c.frames);
+        EXPECT_EQ(choices.scenes, c.scenes) << c.name;
+        EXPECT_EQ(choices.foreseenEntries, entriesOf(c.scenes)) << c.name;
+    }
 }
 
 TEST(SceneChoice, NotPlayingKeepsBothSampledPairs) {
