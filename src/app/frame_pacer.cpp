@@ -189,7 +189,7 @@ void notePictureDrawn(FramePacer& pacer, int32_t width, int32_t height) {
     const uint32_t colour = uint32_t{rgba[0]} << 16 | uint32_t{rgba[1]} << 8 | rgba[2];
     // Only a picture that changes what the screen shows there can be seen arriving.
     pacer.handOver =
-        pacer.colourKnown && colour != pacer.lastColour && readBackIdle(*pacer.readBack);
+        pacer.colourKnown && !sameColour(colour, pacer.lastColour) && readBackIdle(*pacer.readBack);
     pacer.colourKnown = true;
     pacer.lastColour = colour;
     pacer.drawnWidth = width;

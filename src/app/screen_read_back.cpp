@@ -16,19 +16,6 @@ namespace {
 constexpr double readInterval = 0.0005;
 constexpr double giveUpAfter = 0.1;
 
-// A compositor may round a colour on its way to the screen; the pictures compared differ by far
-// more.
-constexpr int colourTolerance = 2;
-
-bool sameColour(uint32_t a, uint32_t b) {
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int difference =
-            static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff);
-        if (std::abs(difference) > colourTolerance) return false;
-    }
-    return true;
-}
-
 void sleepFor(double seconds) {
     timespec interval{0, static_cast<long>(seconds * 1e9)};
     nanosleep(&interval, nullptr);
@@ -129,6 +116,15 @@ void handOverPicture(ScreenReadBack& readBack, uint32_t colour, double swapped, 
         readBack.height = height;
     }
     readBack.handed.notify_one();
+}
+
+bool sameColour(uint32_t a, uint32_t b) {
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int difference =
+            static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff);
+        if (std::abs(difference) > colourTolerance) return false;
+    }
+    return true;
 }
 
 bool readBackIdle(ScreenReadBack& readBack) {
