@@ -32,9 +32,10 @@ constexpr double tickWaitLimit = 0.1;
 constexpr double redirectionCheckSeconds = 1.0;
 constexpr double redirectionSettleSeconds = 0.1;
 
-// Once the read-back has told a few delays, a picture is read back once a second: reading a
-// pixel of the picture waits for its drawing to end, which a hardware driver would otherwise
-// overlap with the next picture.
+// Once the read-back has told a few delays, two pictures in a row are read back once a second,
+// the second handed over if its centre differs from the first's: reading a pixel of the picture
+// waits for its drawing to end, which a hardware driver would otherwise overlap with the next
+// picture.
 constexpr double readBackIntervalSeconds = 1.0;
 
 double secondsNow() { return monotonicSeconds(); }
@@ -115,12 +116,16 @@ void checkRedirection(FramePacer& pacer, bool fullscreen, double now) {
     chooseTiming(pacer.presentation, pacer.desktop, pacer.redirected, pacer.readBack != nullptr);
 }
 
+bool firstDelaysKnown(const FramePacer& pacer) {
+    return pacer.presentation.screenDelays.count >= latencyCount;
+}
+
 // Whether the next picture's centre is read: while the window is redirected on an X server that
-// composites on itself, for the first few delays and then once a second.
+// composites on itself, every picture until the first few delays are known; then two pictures
+// once a second, the first giving the colour the second is compared with.
 bool readingBack(const FramePacer& pacer, double now) {
     if (!pacer.readBack || !pacer.redirected) return false;
-    return pacer.presentation.screenDelays.count < latencyCount ||
-           now - pacer.lastDelayNoted > readBackIntervalSeconds;
+    return !firstDelaysKnown(pacer) || pacer.colourKnown || now >= pacer.nextReadBack;
 }
 
 // The refresh that follows the last sampling: Present's, waited for up to tickWaitLimit while it
@@ -170,7 +175,6 @@ PictureOutlook awaitRefresh(FramePacer& pacer, bool fullscreen) {
     double delay = 0.0;
     if (pacer.readBack && takeScreenDelay(*pacer.readBack, delay)) {
         noteScreenDelay(pacer.presentation, delay);
-        pacer.lastDelayNoted = pacer.lastTick.time;
     }
     const double sampling = samplingMoment(pacer.presentation, pacer.lastTick);
     if (sampling > secondsNow()) sleepUntil(sampling);
@@ -188,9 +192,12 @@ void notePictureDrawn(FramePacer& pacer, int32_t width, int32_t height) {
     glReadPixels(width / 2, height - 1 - height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     const uint32_t colour = uint32_t{rgba[0]} << 16 | uint32_t{rgba[1]} << 8 | rgba[2];
     // Only a picture that changes what the screen shows there can be seen arriving.
+    const bool compared = pacer.colourKnown;
     pacer.handOver =
-        pacer.colourKnown && !sameColour(colour, pacer.lastColour) && readBackIdle(*pacer.readBack);
-    pacer.colourKnown = true;
+        compared && !sameColour(colour, pacer.lastColour) && readBackIdle(*pacer.readBack);
+    // Once the first delays are known, a compared picture ends its pair.
+    if (compared) pacer.nextReadBack = pacer.lastTick.time + readBackIntervalSeconds;
+    pacer.colourKnown = !compared || !firstDelaysKnown(pacer);
     pacer.lastColour = colour;
     pacer.drawnWidth = width;
     pacer.drawnHeight = height;

@@ -39,8 +39,8 @@ struct FramePacer {
     double nextCheck = 0.0;              // when redirection is asked again
     // Where the X server composites on itself: the screen read back (screen_read_back.h).
     ScreenReadBack* readBack = nullptr;
-    double lastDelayNoted = 0.0;  // when the read-back last told a delay
-    bool colourKnown = false;     // the last picture's centre was read: lastColour
+    double nextReadBack = 0.0;  // when two pictures are read again, once a few delays are known
+    bool colourKnown = false;   // the last picture's centre was read: lastColour
     uint32_t lastColour = 0;
     bool handOver = false;   // the picture being swapped goes to the read-back
     int32_t drawnWidth = 0;  // its size
