@@ -21,14 +21,6 @@ struct NameWindowPixmapRequest {
     uint32_t pixmap;
 };
 
-struct QueryVersionRequest {
-    uint8_t majorOpcode;
-    uint8_t minorOpcode;
-    uint16_t length;
-    uint32_t majorVersion;
-    uint32_t minorVersion;
-};
-
 xcb_window_t rootOf(xcb_connection_t* connection, int screen) {
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
     for (int i = 0; i < screen && it.rem > 0; ++i) xcb_screen_next(&it);

@@ -121,11 +121,13 @@ bool firstDelaysKnown(const FramePacer& pacer) {
 }
 
 // Whether the next picture's centre is read: while the window is redirected on an X server that
-// composites on itself, every picture until the first few delays are known; then two pictures
-// once a second, the first giving the colour the second is compared with.
+// composites on itself, every picture while damage times them and until the first few delays
+// are known; then two pictures once a second, the first giving the colour the second is
+// compared with.
 bool readingBack(const FramePacer& pacer, double now) {
     if (!pacer.readBack || !pacer.redirected) return false;
-    return !firstDelaysKnown(pacer) || pacer.colourKnown || now >= pacer.nextReadBack;
+    return !firstDelaysKnown(pacer) || pacer.colourKnown || now >= pacer.nextReadBack ||
+           readBackTimesDamage(*pacer.readBack);
 }
 
 // The refresh that follows the last sampling: Present's, waited for up to tickWaitLimit while it
@@ -191,13 +193,24 @@ void notePictureDrawn(FramePacer& pacer, int32_t width, int32_t height) {
     uint8_t rgba[4] = {};
     glReadPixels(width / 2, height - 1 - height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     const uint32_t colour = uint32_t{rgba[0]} << 16 | uint32_t{rgba[1]} << 8 | rgba[2];
-    // Only a picture that changes what the screen shows there can be seen arriving.
+    // The opening is black until its first hit: its pictures are timed by their damage, where
+    // the server tells it. Damage may tell a refresh short (screen_read_back.h), so at the first
+    // change of the centre it stops and its delays are dropped: the flashes after the first hit
+    // are timed by their colour.
+    if (!pacer.firstColour) pacer.firstColour = colour;
+    if (!sameColour(colour, *pacer.firstColour) && readBackTimesDamage(*pacer.readBack)) {
+        stopTimingDamage(*pacer.readBack);
+        pacer.presentation.screenDelays = {};
+    }
+    const bool damage = readBackTimesDamage(*pacer.readBack);
+    // A picture that changes what the screen shows there is seen arriving; any other only by
+    // its damage.
     const bool compared = pacer.colourKnown;
-    pacer.handOver =
-        compared && !sameColour(colour, pacer.lastColour) && readBackIdle(*pacer.readBack);
+    pacer.handOverByColour = compared && !sameColour(colour, pacer.lastColour);
+    pacer.handOver = (pacer.handOverByColour || damage) && readBackIdle(*pacer.readBack);
     // Once the first delays are known, a compared picture ends its pair.
     if (compared) pacer.nextReadBack = pacer.lastTick.time + readBackIntervalSeconds;
-    pacer.colourKnown = !compared || !firstDelaysKnown(pacer);
+    pacer.colourKnown = !compared || !firstDelaysKnown(pacer) || damage;
     pacer.lastColour = colour;
     pacer.drawnWidth = width;
     pacer.drawnHeight = height;
@@ -207,8 +220,8 @@ void notePictureSwapped(FramePacer& pacer) {
     const double swapped = secondsNow();
     endPicture(pacer.presentation, swapped);
     if (pacer.handOver) {
-        handOverPicture(*pacer.readBack, pacer.lastColour, swapped, pacer.drawnWidth,
-                        pacer.drawnHeight);
+        handOverPicture(*pacer.readBack, pacer.lastColour, pacer.handOverByColour, swapped,
+                        pacer.drawnWidth, pacer.drawnHeight);
     }
 }
 

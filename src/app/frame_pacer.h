@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "app/compositing.h"
 #include "app/presentation.h"
@@ -42,8 +43,10 @@ struct FramePacer {
     double nextReadBack = 0.0;  // when two pictures are read again, once a few delays are known
     bool colourKnown = false;   // the last picture's centre was read: lastColour
     uint32_t lastColour = 0;
-    bool handOver = false;   // the picture being swapped goes to the read-back
-    int32_t drawnWidth = 0;  // its size
+    std::optional<uint32_t> firstColour;  // the first centre read
+    bool handOver = false;                // the picture being swapped goes to the read-back,
+    bool handOverByColour = false;        // to be watched for by its centre's colour
+    int32_t drawnWidth = 0;               // its size
     int32_t drawnHeight = 0;
     PresentationState presentation;  // its fallbackPeriod is the timer's period
 };

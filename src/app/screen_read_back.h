@@ -1,12 +1,21 @@
 // When a picture reached the screen, seen on the screen itself, where the X server composites on
 // itself (xfwm4, picom, GNOME on Xorg while it redirects the window): there the root window's
-// pixels are the compositor's output. The frame loop hands over a picture whose pixel at the
-// window's centre differs from the last one's, with the colour and the moment its swap
-// returned; a thread of its own, on an X connection of its own, reads that one root pixel every
-// half millisecond until it shows the colour, and tells how long after the swap that was. One
-// picture at a time, and only while the frame loop asks (readBackWanted): a pixel read, not a
-// frame. On Xwayland the root shows the client's own buffer, not the composed output: never
-// used there.
+// pixels are the compositor's output. The frame loop hands over a picture with the moment its
+// swap returned; a thread of its own, on an X connection of its own, tells how long after the
+// swap the picture reached the screen. One picture at a time, and only while the frame loop
+// asks: a pixel read, not a frame. On Xwayland the root shows the client's own buffer, not the
+// composed output: never used there.
+//
+// A picture whose pixel at the window's centre differs from the last one's is watched for
+// there: that root pixel is read every half millisecond until it shows the colour. Any other
+// (the opening is black until its first hit) is timed by the X server's DAMAGE extension: the
+// root's damage comes from what reaches the screen, since a redirected window draws into a
+// pixmap of its own, and the root's first damage after the window's for the picture is the
+// compositor's repaint that shows it, unless the compositor composed that repaint before the
+// picture came (one that draws into a buffer of its own and puts it on the screen at the
+// refresh): then damage tells a refresh short, and nothing an X client can see says so. So
+// damage stands in only until the frame loop stops it, once the centre has changed; the
+// colour is seen where the viewer sees it.
 #pragma once
 
 #include <condition_variable>
@@ -19,15 +28,22 @@ struct ScreenReadBack {
     std::mutex lock;
     std::condition_variable handed;  // a picture handed over, or the end
     // Guarded by lock:
-    bool pending = false;  // a picture handed over and not yet seen or given up
-    uint32_t colour = 0;   // its centre pixel, 0xRRGGBB
-    double swapped = 0.0;  // when its swap returned
-    bool seen = false;     // a delay is waiting to be taken
-    double delay = 0.0;    // from the swap to the screen
-    int32_t width = 0;     // the window's size when the picture was handed over
+    bool pending = false;      // a picture handed over and not yet seen or given up
+    bool byColour = false;     // watched for by its colour, else by the damage it makes
+    bool damageWanted = true;  // pictures are still timed by their damage
+    uint32_t colour = 0;       // its centre pixel, 0xRRGGBB
+    double swapped = 0.0;      // when its swap returned
+    bool seen = false;         // a delay is waiting to be taken
+    double delay = 0.0;        // from the swap to the screen
+    int32_t width = 0;         // the window's size when the picture was handed over
     int32_t height = 0;
     uint32_t window = 0;  // set before the thread starts
     xcb_connection_t* connection = nullptr;
+    // Set before the thread starts: DamageNotify's event code (0: no DAMAGE) and the damage
+    // objects of the window and the root.
+    uint8_t damageEvent = 0;
+    uint32_t windowDamage = 0;
+    uint32_t rootDamage = 0;
 };
 
 // Starts the thread on its own connection to the display GLFW uses, reading the centre of
@@ -35,10 +51,18 @@ struct ScreenReadBack {
 // program holds, the thread and its state live until the process exits.
 ScreenReadBack* startScreenReadBack(uint32_t window);
 
-// Hands over a picture of `width` x `height` whose centre is `colour`, swapped at `swapped`;
-// ignored while another is pending.
-void handOverPicture(ScreenReadBack& readBack, uint32_t colour, double swapped, int32_t width,
-                     int32_t height);
+// Hands over a picture of `width` x `height` whose centre is `colour`, swapped at `swapped`, to
+// be watched for by that colour (`byColour`, when it differs from the last picture's) or by the
+// damage it makes; ignored while another is pending.
+void handOverPicture(ScreenReadBack& readBack, uint32_t colour, bool byColour, double swapped,
+                     int32_t width, int32_t height);
+
+// Whether a picture that does not change the colour can be timed: the X server has DAMAGE, and
+// damage has not been stopped.
+bool readBackTimesDamage(ScreenReadBack& readBack);
+
+// Times no more pictures by their damage, and ends the damage objects.
+void stopTimingDamage(ScreenReadBack& readBack);
 
 // A compositor may round a colour on its way to the screen: colours this close are one colour
 // there, and a picture whose centre is this close to the last one's cannot be seen arriving.

@@ -1,4 +1,4 @@
-// Requests of X extensions the program asks only one or two things of (Composite, SYNC), sent
+// Requests of X extensions the program asks only one or two things of (Composite, DAMAGE), sent
 // through xcb by hand, so that the program needs no client library for each; and atoms.
 #pragma once
 
@@ -7,6 +7,15 @@
 
 #include <cstddef>
 #include <cstdint>
+
+// An extension's QueryVersion request: the client's version, the first request it must send.
+struct QueryVersionRequest {
+    uint8_t majorOpcode;
+    uint8_t minorOpcode;
+    uint16_t length;
+    uint32_t majorVersion;
+    uint32_t minorVersion;
+};
 
 // Sends `request` (`size` bytes, a multiple of 4, from its header on: xcb fills in the opcodes
 // and length) as minor opcode `minor` of `extension`, checked; returns its sequence number.
