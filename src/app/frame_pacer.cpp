@@ -198,11 +198,12 @@ void notePictureDrawn(FramePacer& pacer, int32_t width, int32_t height) {
     // change of the centre it stops and its delays are dropped: the flashes after the first hit
     // are timed by their colour.
     if (!pacer.firstColour) pacer.firstColour = colour;
-    if (!sameColour(colour, *pacer.firstColour) && readBackTimesDamage(*pacer.readBack)) {
+    bool damage = readBackTimesDamage(*pacer.readBack);
+    if (damage && !sameColour(colour, *pacer.firstColour)) {
         stopTimingDamage(*pacer.readBack);
         pacer.presentation.screenDelays = {};
+        damage = false;
     }
-    const bool damage = readBackTimesDamage(*pacer.readBack);
     // A picture that changes what the screen shows there is seen arriving; any other only by
     // its damage.
     const bool compared = pacer.colourKnown;
