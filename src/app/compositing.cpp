@@ -103,6 +103,8 @@ Desktop findDesktop(xcb_connection_t* connection, int screen, bool xwayland) {
     }
     // Xwayland's ticks are in step with the output of KWin and of the wlroots compositors (sway,
     // cage): measured, 96 to 99 % of their output changes within a tenth of a period of a tick.
+    // Nested in Xvfb, both servers keep Present's software clock (Xwayland without glamor), a
+    // tick every 16 666 us of CLOCK_MONOTONIC; on a GPU Xwayland ticks at the frame callbacks.
     // KWin composites what was committed by its next refresh and shows it at the one after: a
     // picture swapped after the refresh it was sampled at is seen two refreshes later. The
     // wlroots compositors show it a refresh later still (sway and cage alike, both measured on
