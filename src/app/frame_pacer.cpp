@@ -32,12 +32,6 @@ constexpr double tickWaitLimit = 0.1;
 constexpr double redirectionCheckSeconds = 1.0;
 constexpr double redirectionSettleSeconds = 0.1;
 
-// Once the read-back has told a few delays, two pictures in a row are read back once a second,
-// the second handed over if its centre differs from the first's: reading a pixel of the picture
-// waits for its drawing to end, which a hardware driver would otherwise overlap with the next
-// picture.
-constexpr double readBackIntervalSeconds = 1.0;
-
 double secondsNow() { return monotonicSeconds(); }
 
 void sleepUntil(double time) {
@@ -116,18 +110,13 @@ void checkRedirection(FramePacer& pacer, bool fullscreen, double now) {
     chooseTiming(pacer.presentation, pacer.desktop, pacer.redirected, pacer.readBack != nullptr);
 }
 
-bool firstDelaysKnown(const FramePacer& pacer) {
-    return pacer.presentation.screenDelays.count >= latencyCount;
-}
-
-// Whether the next picture's centre is read: while the window is redirected on an X server that
-// composites on itself, every picture while damage times them and until the first few delays
-// are known; then two pictures once a second, the first giving the colour the second is
-// compared with.
-bool readingBack(const FramePacer& pacer, double now) {
-    if (!pacer.readBack || !pacer.redirected) return false;
-    return !firstDelaysKnown(pacer) || pacer.colourKnown || now >= pacer.nextReadBack ||
-           readBackTimesDamage(*pacer.readBack);
+// Where the read-back stands now.
+ReadBackStanding readBackStanding(const FramePacer& pacer) {
+    ReadBackStanding standing;
+    standing.delaysKnown = pacer.presentation.screenDelays.count >= latencyCount;
+    standing.timesDamage = readBackTimesDamage(*pacer.readBack);
+    standing.idle = readBackIdle(*pacer.readBack);
+    return standing;
 }
 
 // The refresh that follows the last sampling: Present's, waited for up to tickWaitLimit while it
@@ -185,34 +174,26 @@ PictureOutlook awaitRefresh(FramePacer& pacer, bool fullscreen) {
 
 void notePictureDrawn(FramePacer& pacer, int32_t width, int32_t height) {
     pacer.handOver = false;
-    if (!readingBack(pacer, pacer.lastTick.time) || width <= 0 || height <= 0) {
-        pacer.colourKnown = false;
+    // While the window is redirected on an X server that composites on itself.
+    const bool reading = pacer.readBack && pacer.redirected && width > 0 && height > 0;
+    if (!reading ||
+        !readsCentre(pacer.readBackSchedule, readBackStanding(pacer), pacer.lastTick.time)) {
+        noteCentreUnread(pacer.readBackSchedule);
         return;
     }
     // The window's centre row, counted from the top as the root's rows are.
     uint8_t rgba[4] = {};
     glReadPixels(width / 2, height - 1 - height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     const uint32_t colour = uint32_t{rgba[0]} << 16 | uint32_t{rgba[1]} << 8 | rgba[2];
-    // The opening is black until its first hit: its pictures are timed by their damage, where
-    // the server tells it. Damage may tell a refresh short (screen_read_back.h), so at the first
-    // change of the centre it stops and its delays are dropped: the flashes after the first hit
-    // are timed by their colour.
-    if (!pacer.firstColour) pacer.firstColour = colour;
-    bool damage = readBackTimesDamage(*pacer.readBack);
-    if (damage && !sameColour(colour, *pacer.firstColour)) {
+    // Asked again: the read waited for the drawing, and the read-back may have seen its picture.
+    const CentreVerdict verdict =
+        noteCentre(pacer.readBackSchedule, readBackStanding(pacer), colour, pacer.lastTick.time);
+    if (verdict.stopDamage) {
         stopTimingDamage(*pacer.readBack);
         pacer.presentation.screenDelays = {};
-        damage = false;
     }
-    // A picture that changes what the screen shows there is seen arriving; any other only by
-    // its damage.
-    const bool compared = pacer.colourKnown;
-    pacer.handOverByColour = compared && !sameColour(colour, pacer.lastColour);
-    pacer.handOver = (pacer.handOverByColour || damage) && readBackIdle(*pacer.readBack);
-    // Once the first delays are known, a compared picture ends its pair.
-    if (compared) pacer.nextReadBack = pacer.lastTick.time + readBackIntervalSeconds;
-    pacer.colourKnown = !compared || !firstDelaysKnown(pacer) || damage;
-    pacer.lastColour = colour;
+    pacer.handOver = verdict.handOver;
+    pacer.handOverByColour = verdict.byColour;
     pacer.drawnWidth = width;
     pacer.drawnHeight = height;
 }
@@ -221,8 +202,8 @@ void notePictureSwapped(FramePacer& pacer) {
     const double swapped = secondsNow();
     endPicture(pacer.presentation, swapped);
     if (pacer.handOver) {
-        handOverPicture(*pacer.readBack, pacer.lastColour, pacer.handOverByColour, swapped,
-                        pacer.drawnWidth, pacer.drawnHeight);
+        handOverPicture(*pacer.readBack, pacer.readBackSchedule.lastColour, pacer.handOverByColour,
+                        swapped, pacer.drawnWidth, pacer.drawnHeight);
     }
 }
 

@@ -17,10 +17,10 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 #include "app/compositing.h"
 #include "app/presentation.h"
+#include "app/read_back_schedule.h"
 #include "app/screen_read_back.h"
 
 struct GLFWwindow;
@@ -40,13 +40,10 @@ struct FramePacer {
     double nextCheck = 0.0;              // when redirection is asked again
     // Where the X server composites on itself: the screen read back (screen_read_back.h).
     ScreenReadBack* readBack = nullptr;
-    double nextReadBack = 0.0;  // when two pictures are read again, once a few delays are known
-    bool colourKnown = false;   // the last picture's centre was read: lastColour
-    uint32_t lastColour = 0;
-    std::optional<uint32_t> firstColour;  // the first centre read
-    bool handOver = false;                // the picture being swapped goes to the read-back,
-    bool handOverByColour = false;        // to be watched for by its centre's colour
-    int32_t drawnWidth = 0;               // its size
+    ReadBackSchedule readBackSchedule;  // which pictures are read (read_back_schedule.h)
+    bool handOver = false;              // the picture being swapped goes to the read-back,
+    bool handOverByColour = false;      // to be watched for by its centre's colour
+    int32_t drawnWidth = 0;             // its size
     int32_t drawnHeight = 0;
     PresentationState presentation;  // its fallbackPeriod is the timer's period
 };

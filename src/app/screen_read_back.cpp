@@ -1,5 +1,7 @@
 #include "app/screen_read_back.h"
 
+#include "app/read_back_schedule.h"
+
 #include <poll.h>
 #include <time.h>
 #include <xcb/xcb.h>
@@ -277,15 +279,6 @@ void stopTimingDamage(ScreenReadBack& readBack) {
 bool readBackTimesDamage(ScreenReadBack& readBack) {
     std::lock_guard<std::mutex> held(readBack.lock);
     return readBack.damageEvent != 0 && readBack.damageWanted;
-}
-
-bool sameColour(uint32_t a, uint32_t b) {
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int difference =
-            static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff);
-        if (std::abs(difference) > colourTolerance) return false;
-    }
-    return true;
 }
 
 bool readBackIdle(ScreenReadBack& readBack) {

@@ -64,11 +64,6 @@ bool readBackTimesDamage(ScreenReadBack& readBack);
 // Times no more pictures by their damage, and ends the damage objects.
 void stopTimingDamage(ScreenReadBack& readBack);
 
-// A compositor may round a colour on its way to the screen: colours this close are one colour
-// there, and a picture whose centre is this close to the last one's cannot be seen arriving.
-constexpr int colourTolerance = 2;
-bool sameColour(uint32_t a, uint32_t b);
-
 // Whether no picture is pending, so that one may be handed over.
 bool readBackIdle(ScreenReadBack& readBack);
 
