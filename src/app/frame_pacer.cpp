@@ -177,33 +177,37 @@ void notePictureDrawn(FramePacer& pacer, int32_t width, int32_t height) {
     // While the window is redirected on an X server that composites on itself.
     const bool reading = pacer.readBack && pacer.redirected && width > 0 && height > 0;
     if (!reading ||
-        !readsCentre(pacer.readBackSchedule, readBackStanding(pacer), pacer.lastTick.time)) {
-        noteCentreUnread(pacer.readBackSchedule);
+        !readsPicture(pacer.readBackSchedule, readBackStanding(pacer), pacer.lastTick.time)) {
+        notePictureUnread(pacer.readBackSchedule);
         return;
     }
-    // The window's centre row, counted from the top as the root's rows are.
-    uint8_t rgba[4] = {};
-    glReadPixels(width / 2, height - 1 - height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    const uint32_t colour = uint32_t{rgba[0]} << 16 | uint32_t{rgba[1]} << 8 | rgba[2];
+    PointColours colours;
+    for (int i = 0; i < watchedPointCount; ++i) {
+        // Rows counted from the top, as the root's are.
+        const WindowPoint point = watchedPoint(i, width, height);
+        uint8_t rgba[4] = {};
+        glReadPixels(point.x, height - 1 - point.y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        colours[i] = uint32_t{rgba[0]} << 16 | uint32_t{rgba[1]} << 8 | rgba[2];
+    }
     // Asked again: the read waited for the drawing, and the read-back may have seen its picture.
-    const CentreVerdict verdict =
-        noteCentre(pacer.readBackSchedule, readBackStanding(pacer), colour, pacer.lastTick.time);
+    const PictureVerdict verdict =
+        notePicture(pacer.readBackSchedule, readBackStanding(pacer), colours, pacer.lastTick.time);
     if (verdict.stopDamage) {
         stopTimingDamage(*pacer.readBack);
         pacer.presentation.screenDelays = {};
     }
     pacer.handOver = verdict.handOver;
     pacer.handOverByColour = verdict.byColour;
-    pacer.drawnWidth = width;
-    pacer.drawnHeight = height;
+    pacer.handedColour = colours[verdict.point];
+    pacer.handedPoint = watchedPoint(verdict.point, width, height);
 }
 
 void notePictureSwapped(FramePacer& pacer) {
     const double swapped = secondsNow();
     endPicture(pacer.presentation, swapped);
     if (pacer.handOver) {
-        handOverPicture(*pacer.readBack, pacer.readBackSchedule.lastColour, pacer.handOverByColour,
-                        swapped, pacer.drawnWidth, pacer.drawnHeight);
+        handOverPicture(*pacer.readBack, pacer.handedColour, pacer.handOverByColour, swapped,
+                        pacer.handedPoint);
     }
 }
 

@@ -42,10 +42,10 @@ struct FramePacer {
     ScreenReadBack* readBack = nullptr;
     ReadBackSchedule readBackSchedule;  // which pictures are read (read_back_schedule.h)
     bool handOver = false;              // the picture being swapped goes to the read-back,
-    bool handOverByColour = false;      // to be watched for by its centre's colour
-    int32_t drawnWidth = 0;             // its size
-    int32_t drawnHeight = 0;
-    PresentationState presentation;  // its fallbackPeriod is the timer's period
+    bool handOverByColour = false;      // to be watched for by a point's colour,
+    uint32_t handedColour = 0;          // this one,
+    WindowPoint handedPoint;            // where, at the size it was drawn
+    PresentationState presentation;     // its fallbackPeriod is the timer's period
 };
 
 // Finds the window's refresh ticks and the desktop that shows it. `refreshRate` is the video
@@ -61,7 +61,7 @@ void startFramePacer(FramePacer& pacer, GLFWwindow* window, int refreshRate);
 PictureOutlook awaitRefresh(FramePacer& pacer, bool fullscreen);
 
 // The picture sampled at the last awaitRefresh has been drawn at `width` x `height` and is about
-// to be swapped: while the screen is read back, its centre pixel is read.
+// to be swapped: while the screen is read back, a few of its pixels are read.
 void notePictureDrawn(FramePacer& pacer, int32_t width, int32_t height);
 
 // Notes that the picture sampled at the last awaitRefresh has been swapped.

@@ -1,7 +1,5 @@
 #include "app/screen_read_back.h"
 
-#include "app/read_back_schedule.h"
-
 #include <poll.h>
 #include <time.h>
 #include <xcb/xcb.h>
@@ -168,8 +166,7 @@ void readBackLoop(ScreenReadBack* readBack) {
         uint32_t colour = 0;
         bool byColour = false;
         double swapped = 0.0;
-        int32_t width = 0;
-        int32_t height = 0;
+        WindowPoint point;
         {
             std::unique_lock<std::mutex> held(readBack->lock);
             handed = readBack->handed.wait_for(held, drainInterval,
@@ -178,8 +175,7 @@ void readBackLoop(ScreenReadBack* readBack) {
             colour = readBack->colour;
             byColour = readBack->byColour;
             swapped = readBack->swapped;
-            width = readBack->width;
-            height = readBack->height;
+            point = {readBack->x, readBack->y};
         }
         if (damageStopped) {
             stopWatchingDamage(*readBack);
@@ -189,7 +185,7 @@ void readBackLoop(ScreenReadBack* readBack) {
             dropQueuedEvents(readBack->connection);
             continue;
         }
-        const double seen = byColour ? watchFor(*readBack, colour, swapped, width / 2, height / 2)
+        const double seen = byColour ? watchFor(*readBack, colour, swapped, point.x, point.y)
                                      : waitForDamage(*readBack, swapped);
         std::lock_guard<std::mutex> held(readBack->lock);
         readBack->pending = false;
@@ -257,7 +253,7 @@ ScreenReadBack* startScreenReadBack(uint32_t window) {
 }
 
 void handOverPicture(ScreenReadBack& readBack, uint32_t colour, bool byColour, double swapped,
-                     int32_t width, int32_t height) {
+                     WindowPoint point) {
     {
         std::lock_guard<std::mutex> held(readBack.lock);
         if (readBack.pending) return;
@@ -265,8 +261,8 @@ void handOverPicture(ScreenReadBack& readBack, uint32_t colour, bool byColour, d
         readBack.byColour = byColour;
         readBack.colour = colour;
         readBack.swapped = swapped;
-        readBack.width = width;
-        readBack.height = height;
+        readBack.x = point.x;
+        readBack.y = point.y;
     }
     readBack.handed.notify_one();
 }

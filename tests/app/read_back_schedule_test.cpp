@@ -1,10 +1,11 @@
 // Which pictures the frame loop reads back and hands over, over runs of pictures at 60 Hz: the
-// opening's black pictures and first hit, and a main scene whose centre drifts a step at a time.
+// opening's black pictures and first hit, and a main scene whose colours drift a step at a time.
 #include "app/read_back_schedule.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -16,20 +17,32 @@ constexpr uint32_t firstHit = 0x67c669;
 // What the frame loop did with one picture.
 struct Outcome {
     bool read = false;
-    CentreVerdict verdict;
+    PictureVerdict verdict;
 };
 
+// A picture of one colour at every point.
+PointColours plain(uint32_t colour) {
+    PointColours colours;
+    colours.fill(colour);
+    return colours;
+}
+
 // The frame loop's side for one picture drawn at `now` whose centre is `colour`.
-Outcome drawPicture(ReadBackSchedule& schedule, const ReadBackStanding& standing, uint32_t colour,
-                    double now) {
+Outcome drawPicture(ReadBackSchedule& schedule, const ReadBackStanding& standing,
+                    const PointColours& colours, double now) {
     Outcome outcome;
-    outcome.read = readsCentre(schedule, standing, now);
+    outcome.read = readsPicture(schedule, standing, now);
     if (!outcome.read) {
-        noteCentreUnread(schedule);
+        notePictureUnread(schedule);
         return outcome;
     }
-    outcome.verdict = noteCentre(schedule, standing, colour, now);
+    outcome.verdict = notePicture(schedule, standing, colours, now);
     return outcome;
+}
+
+Outcome drawPicture(ReadBackSchedule& schedule, const ReadBackStanding& standing, uint32_t colour,
+                    double now) {
+    return drawPicture(schedule, standing, plain(colour), now);
 }
 
 TEST(SameColour, ToleratesACompositorsRoundingInEachChannel) {
@@ -68,6 +81,40 @@ TEST(ReadBackSchedule, HandsOverByColourOnlyAMoveBeyondTheTolerance) {
         EXPECT_EQ(outcome.verdict.handOver, c.handedOver) << std::hex << c.next;
         EXPECT_EQ(outcome.verdict.byColour, c.handedOver) << std::hex << c.next;
     }
+}
+
+TEST(WatchedPoint, AreTheCentreAndTheMiddlesOfTheQuarters) {
+    const std::vector<std::pair<int32_t, int32_t>> expected = {
+        {960, 540}, {480, 270}, {1440, 270}, {480, 810}, {1440, 810}};
+    for (int i = 0; i < watchedPointCount; ++i) {
+        const WindowPoint point = watchedPoint(i, 1920, 1080);
+        EXPECT_EQ(std::make_pair(point.x, point.y), expected[static_cast<size_t>(i)]) << i;
+    }
+    const WindowPoint corner = watchedPoint(4, 1366, 767);
+    EXPECT_EQ(corner.x, 1024);
+    EXPECT_EQ(corner.y, 575);
+}
+
+// The main scene's centre can stand still while its sky moves: the picture is watched for where
+// it moved most.
+TEST(ReadBackSchedule, WatchesThePointThatMovedMost) {
+    ReadBackSchedule schedule;
+    const ReadBackStanding standing{false, false, true};
+    const PointColours before = {0x404040, 0x800000, 0x008000, 0x000080, 0x202020};
+    drawPicture(schedule, standing, before, 0.0);
+    PointColours after = before;
+    after[2] = 0x008a00;
+    after[3] = 0x000085;
+    const Outcome outcome = drawPicture(schedule, standing, after, period);
+    EXPECT_TRUE(outcome.verdict.handOver);
+    EXPECT_TRUE(outcome.verdict.byColour);
+    EXPECT_EQ(outcome.verdict.point, 2);
+
+    PointColours within = after;
+    within[1] = 0x820000;
+    within[4] = 0x212121;
+    const Outcome still = drawPicture(schedule, standing, within, 2 * period);
+    EXPECT_FALSE(still.verdict.handOver);
 }
 
 TEST(ReadBackSchedule, NothingIsHandedOverWhileAPictureIsPending) {
