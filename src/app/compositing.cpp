@@ -95,6 +95,7 @@ Desktop findDesktop(xcb_connection_t* connection, int screen, bool xwayland) {
         desktop.composite = error == nullptr;
         std::free(error);
     }
+    if (xwayland) desktop.allowCommits = internAtom(connection, "_XWAYLAND_ALLOW_COMMITS");
     if (!selectionOwned(connection, screen)) return desktop;
     const xcb_window_t root = rootOf(connection, screen);
     if (!xwayland) {
@@ -140,6 +141,33 @@ bool windowRedirected(xcb_connection_t* connection, const Desktop& desktop, uint
     std::free(error);
     if (redirected) xcb_free_pixmap(connection, pixmap);
     return redirected;
+}
+
+bool commitsHeld(xcb_connection_t* connection, const Desktop& desktop, uint32_t window) {
+    if (desktop.allowCommits == XCB_NONE) return false;
+    const xcb_window_t frame = topLevel(connection, window);
+    if (frame == XCB_NONE) return false;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, frame, desktop.allowCommits, XCB_ATOM_CARDINAL, 0, 1),
+        nullptr);
+    bool held = false;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 4) {
+        uint32_t allowed = 1;
+        std::memcpy(&allowed, xcb_get_property_value(reply), 4);
+        held = allowed == 0;
+    }
+    std::free(reply);
+    return held;
+}
+
+void releaseCommits(xcb_connection_t* connection, const Desktop& desktop, uint32_t window) {
+    const xcb_window_t frame = topLevel(connection, window);
+    if (desktop.allowCommits == XCB_NONE || frame == XCB_NONE) return;
+    const uint32_t allowed = 1;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, frame, desktop.allowCommits,
+                        XCB_ATOM_CARDINAL, 32, 1, &allowed);
+    xcb_flush(connection);
 }
 
 void chooseTiming(PresentationState& state, const Desktop& desktop, bool redirected,

@@ -25,6 +25,7 @@ struct Desktop {
     int32_t refreshesAfterTick = 1;  // xwaylandInStep: from the sampled refresh to the screen
     bool composesAtRefresh = false;  // xwaylandInStep: it composites right at each refresh
     bool composite = false;          // the server has the Composite extension
+    uint32_t allowCommits = 0;       // Xwayland: the _XWAYLAND_ALLOW_COMMITS atom
 };
 
 // Asks the X server which desktop shows `screen`; `xwayland`: the server is an Xwayland (its
@@ -34,6 +35,16 @@ Desktop findDesktop(xcb_connection_t* connection, int screen, bool xwayland);
 // Whether a compositor redirects `window` (its top-level frame) now: false where the server has
 // no Composite extension or the window is gone.
 bool windowRedirected(xcb_connection_t* connection, const Desktop& desktop, uint32_t window);
+
+// Whether the window manager holds Xwayland from showing `window`'s pictures: its top-level
+// frame's _XWAYLAND_ALLOW_COMMITS is 0. mutter holds a window while it resizes it, until it has
+// painted the window again; under mutter 43 a window mapped fullscreen can be left held for good,
+// that paint never coming (seen under nested mutter: the window was never shown, and its song
+// played behind the desktop).
+bool commitsHeld(xcb_connection_t* connection, const Desktop& desktop, uint32_t window);
+
+// Lets Xwayland show `window`'s pictures again.
+void releaseCommits(xcb_connection_t* connection, const Desktop& desktop, uint32_t window);
 
 // How pictures are timed on `desktop` while the window is `redirected` or not; `measured`: the
 // frame loop has a source that tells when pictures reach the screen.

@@ -32,6 +32,11 @@ constexpr double tickWaitLimit = 0.1;
 constexpr double redirectionCheckSeconds = 1.0;
 constexpr double redirectionSettleSeconds = 0.1;
 
+// How long the window manager may hold Xwayland from showing the window (compositing.h) before
+// the window lets itself be shown: mutter waits a second at most for a client that is slow to
+// answer a resize, so a hold as long as that is a repaint that is not coming.
+constexpr double commitHoldLimitSeconds = 1.0;
+
 double secondsNow() { return monotonicSeconds(); }
 
 void sleepUntil(double time) {
@@ -96,6 +101,19 @@ bool onXwayland() {
     return false;
 }
 
+// Ends a hold on the window's pictures that has lasted commitHoldLimitSeconds, as two checks a
+// second apart have seen it.
+void releaseLongHeldCommits(FramePacer& pacer, double now) {
+    if (!commitsHeld(pacer.connection, pacer.desktop, pacer.window)) {
+        pacer.commitsHeldSince.reset();
+    } else if (!pacer.commitsHeldSince) {
+        pacer.commitsHeldSince = now;
+    } else if (now - *pacer.commitsHeldSince >= commitHoldLimitSeconds) {
+        releaseCommits(pacer.connection, pacer.desktop, pacer.window);
+        pacer.commitsHeldSince.reset();
+    }
+}
+
 // Asks again whether the window is redirected, when it is due or the window has just entered or
 // left fullscreen (the window manager may then redirect it, or stop).
 void checkRedirection(FramePacer& pacer, bool fullscreen, double now) {
@@ -106,6 +124,7 @@ void checkRedirection(FramePacer& pacer, bool fullscreen, double now) {
     // Without a compositing manager (the desktop is asked once) nothing redirects the window.
     if (now < pacer.nextCheck || pacer.desktop.compositor == Compositor::none) return;
     pacer.nextCheck = now + redirectionCheckSeconds;
+    releaseLongHeldCommits(pacer, now);
     pacer.redirected = windowRedirected(pacer.connection, pacer.desktop, pacer.window);
     chooseTiming(pacer.presentation, pacer.desktop, pacer.redirected, pacer.readBack != nullptr);
 }

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "app/compositing.h"
 #include "app/presentation.h"
@@ -38,6 +39,8 @@ struct FramePacer {
     bool redirected = false;             // a compositor redirects the window, as last asked
     bool fullscreen = true;              // the window's state when last asked
     double nextCheck = 0.0;              // when redirection is asked again
+    // Xwayland: since when the window manager has held the window's pictures, as last asked.
+    std::optional<double> commitsHeldSince;
     // Where the X server composites on itself: the screen read back (screen_read_back.h).
     ScreenReadBack* readBack = nullptr;
     ReadBackSchedule readBackSchedule;  // which pictures are read (read_back_schedule.h)
