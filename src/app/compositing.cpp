@@ -64,21 +64,6 @@ std::string windowManagerName(xcb_connection_t* connection, xcb_window_t root) {
     return property(connection, window, internAtom(connection, "_NET_WM_NAME"));
 }
 
-// The window's ancestor that is a child of the root: a reparenting window manager's frame, or
-// the window itself.
-xcb_window_t topLevel(xcb_connection_t* connection, xcb_window_t window) {
-    for (;;) {
-        xcb_query_tree_reply_t* tree =
-            xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
-        if (!tree) return XCB_NONE;
-        const xcb_window_t parent = tree->parent;
-        const xcb_window_t root = tree->root;
-        std::free(tree);
-        if (parent == root || parent == XCB_NONE) return window;
-        window = parent;
-    }
-}
-
 }  // namespace
 
 Desktop findDesktop(xcb_connection_t* connection, int screen, bool xwayland) {
@@ -128,10 +113,21 @@ Desktop findDesktop(xcb_connection_t* connection, int screen, bool xwayland) {
     return desktop;
 }
 
-bool windowRedirected(xcb_connection_t* connection, const Desktop& desktop, uint32_t window) {
-    if (!desktop.composite) return false;
-    const xcb_window_t frame = topLevel(connection, window);
-    if (frame == XCB_NONE) return false;
+uint32_t topLevelFrame(xcb_connection_t* connection, uint32_t window) {
+    for (;;) {
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+        if (!tree) return XCB_NONE;
+        const xcb_window_t parent = tree->parent;
+        const xcb_window_t root = tree->root;
+        std::free(tree);
+        if (parent == root || parent == XCB_NONE) return window;
+        window = parent;
+    }
+}
+
+bool windowRedirected(xcb_connection_t* connection, const Desktop& desktop, uint32_t frame) {
+    if (!desktop.composite || frame == XCB_NONE) return false;
     const xcb_pixmap_t pixmap = xcb_generate_id(connection);
     NameWindowPixmapRequest name = {0, 0, 3, frame, pixmap};
     const unsigned sequence = sendExtensionRequest(
@@ -143,10 +139,8 @@ bool windowRedirected(xcb_connection_t* connection, const Desktop& desktop, uint
     return redirected;
 }
 
-bool commitsHeld(xcb_connection_t* connection, const Desktop& desktop, uint32_t window) {
-    if (desktop.allowCommits == XCB_NONE) return false;
-    const xcb_window_t frame = topLevel(connection, window);
-    if (frame == XCB_NONE) return false;
+bool commitsHeld(xcb_connection_t* connection, const Desktop& desktop, uint32_t frame) {
+    if (desktop.allowCommits == XCB_NONE || frame == XCB_NONE) return false;
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
         connection,
         xcb_get_property(connection, 0, frame, desktop.allowCommits, XCB_ATOM_CARDINAL, 0, 1),
@@ -161,8 +155,7 @@ bool commitsHeld(xcb_connection_t* connection, const Desktop& desktop, uint32_t 
     return held;
 }
 
-void releaseCommits(xcb_connection_t* connection, const Desktop& desktop, uint32_t window) {
-    const xcb_window_t frame = topLevel(connection, window);
+void releaseCommits(xcb_connection_t* connection, const Desktop& desktop, uint32_t frame) {
     if (desktop.allowCommits == XCB_NONE || frame == XCB_NONE) return;
     const uint32_t allowed = 1;
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, frame, desktop.allowCommits,

@@ -32,19 +32,23 @@ struct Desktop {
 // RandR outputs are named XWAYLAND<n>: the XWAYLAND extension is younger than Debian 12's).
 Desktop findDesktop(xcb_connection_t* connection, int screen, bool xwayland);
 
-// Whether a compositor redirects `window` (its top-level frame) now: false where the server has
-// no Composite extension or the window is gone.
-bool windowRedirected(xcb_connection_t* connection, const Desktop& desktop, uint32_t window);
+// The window's ancestor that is a child of the root: a reparenting window manager's frame, or
+// the window itself; XCB_NONE when the window is gone. The frame the calls below are asked of.
+uint32_t topLevelFrame(xcb_connection_t* connection, uint32_t window);
 
-// Whether the window manager holds Xwayland from showing `window`'s pictures: its top-level
-// frame's _XWAYLAND_ALLOW_COMMITS is 0. mutter holds a window while it resizes it, until it has
+// Whether a compositor redirects the window of `frame` now: false where the server has no
+// Composite extension or the window is gone.
+bool windowRedirected(xcb_connection_t* connection, const Desktop& desktop, uint32_t frame);
+
+// Whether the window manager holds Xwayland from showing the pictures of the window of `frame`:
+// its _XWAYLAND_ALLOW_COMMITS is 0. mutter holds a window while it resizes it, until it has
 // painted the window again; under mutter 43 a window mapped fullscreen can be left held for good,
 // that paint never coming (seen under nested mutter: the window was never shown, and its song
 // played behind the desktop).
-bool commitsHeld(xcb_connection_t* connection, const Desktop& desktop, uint32_t window);
+bool commitsHeld(xcb_connection_t* connection, const Desktop& desktop, uint32_t frame);
 
-// Lets Xwayland show `window`'s pictures again.
-void releaseCommits(xcb_connection_t* connection, const Desktop& desktop, uint32_t window);
+// Lets Xwayland show the window's pictures again.
+void releaseCommits(xcb_connection_t* connection, const Desktop& desktop, uint32_t frame);
 
 // How pictures are timed on `desktop` while the window is `redirected` or not; `measured`: the
 // frame loop has a source that tells when pictures reach the screen.

@@ -103,13 +103,13 @@ bool onXwayland() {
 
 // Ends a hold on the window's pictures that has lasted commitHoldLimitSeconds, as two checks a
 // second apart have seen it.
-void releaseLongHeldCommits(FramePacer& pacer, double now) {
-    if (!commitsHeld(pacer.connection, pacer.desktop, pacer.window)) {
+void releaseLongHeldCommits(FramePacer& pacer, uint32_t frame, double now) {
+    if (!commitsHeld(pacer.connection, pacer.desktop, frame)) {
         pacer.commitsHeldSince.reset();
     } else if (!pacer.commitsHeldSince) {
         pacer.commitsHeldSince = now;
     } else if (now - *pacer.commitsHeldSince >= commitHoldLimitSeconds) {
-        releaseCommits(pacer.connection, pacer.desktop, pacer.window);
+        releaseCommits(pacer.connection, pacer.desktop, frame);
         pacer.commitsHeldSince.reset();
     }
 }
@@ -124,8 +124,9 @@ void checkRedirection(FramePacer& pacer, bool fullscreen, double now) {
     // Without a compositing manager (the desktop is asked once) nothing redirects the window.
     if (now < pacer.nextCheck || pacer.desktop.compositor == Compositor::none) return;
     pacer.nextCheck = now + redirectionCheckSeconds;
-    releaseLongHeldCommits(pacer, now);
-    pacer.redirected = windowRedirected(pacer.connection, pacer.desktop, pacer.window);
+    const uint32_t frame = topLevelFrame(pacer.connection, pacer.window);
+    releaseLongHeldCommits(pacer, frame, now);
+    pacer.redirected = windowRedirected(pacer.connection, pacer.desktop, frame);
     chooseTiming(pacer.presentation, pacer.desktop, pacer.redirected, pacer.readBack != nullptr);
 }
 
